@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
-const std::string kAccept = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-                            "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
+const std::string kAccept =
+    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
 const std::string kContentType = "Content-type: application/x-www-form-urlencoded\r\n";
 
 using Events = std::vector<std::string>;
@@ -38,7 +40,9 @@ protected:
     ClientTest() : http(nullptr) {
         http.TimeOut = 10000;
         http.OnAboutToSend = [this](TObject* sender) { Note("AboutToSend", sender); };
-        http.OnAuthenticationNeeded = [this](TObject* sender) { Note("AuthenticationNeeded", sender); };
+        http.OnAuthenticationNeeded = [this](TObject* sender) {
+            Note("AuthenticationNeeded", sender);
+        };
         http.OnConnect = [this](TObject* sender) { Note("Connect", sender); };
         http.OnConnectionFailed = [this](TObject* sender) { Note("ConnectionFailed", sender); };
         http.OnDisconnect = [this](TObject* sender) { Note("Disconnect", sender); };
@@ -84,8 +88,8 @@ protected:
     bool stopAtRedirect = false;
 };
 
-const Events kSuccess{"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Success",
-                      "Disconnect"};
+const Events kSuccess{"AboutToSend", "HostResolved", "Connect",
+                      "PacketRecvd", "Success",      "Disconnect"};
 
 } // namespace
 
@@ -106,11 +110,13 @@ TEST_F(ClientTest, RequestBytes) {
     const std::string auth = "Authorization: Basic dXNlcjpzM2NyZXQ6eA==\r\n";
     const Row rows[] = {
         {"direct", false, "", "", direct + kContentType + "\r\n"},
-        {"direct with credentials", false, "user", "s3cret:x", direct + auth + kContentType + "\r\n"},
+        {"direct with credentials", false, "user", "s3cret:x",
+         direct + auth + kContentType + "\r\n"},
         {"user only", false, "user", "", direct + kContentType + "\r\n"},
         {"password only", false, "", "s3cret:x", direct + kContentType + "\r\n"},
         {"proxy", true, "", "", viaProxy + kContentType + "\r\n"},
-        {"proxy with credentials", true, "user", "s3cret:x", viaProxy + auth + kContentType + "\r\n"},
+        {"proxy with credentials", true, "user", "s3cret:x",
+         viaProxy + auth + kContentType + "\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,28 +146,42 @@ TEST_F(ClientTest, EventsOfAnExchange) {
     };
     const Row rows[] = {
         {"success", {HttpReply::Ok("body")}, false, kSuccess},
-        {"success without a body", {HttpReply::Ok("")}, false,
+        {"success without a body",
+         {HttpReply::Ok("")},
+         false,
          {"AboutToSend", "HostResolved", "Connect", "Success", "Disconnect"}},
         {"status 0", {HttpReply(HttpReply::Head("HTTP/1.0 OK"), "b")}, false, kSuccess},
-        {"not found", {HttpReply::NotFound()}, false,
+        {"not found",
+         {HttpReply::NotFound()},
+         false,
          {"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Failure", "Disconnect"}},
-        {"authentication needed", {HttpReply::Challenge()}, false,
+        {"authentication needed",
+         {HttpReply::Challenge()},
+         false,
          {"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Failure", "Disconnect",
           "AuthenticationNeeded"}},
-        {"redirect", {HttpReply::Redirect(301, server.Url("/next")), HttpReply::Ok("final")}, false,
+        {"redirect",
+         {HttpReply::Redirect(301, server.Url("/next")), HttpReply::Ok("final")},
+         false,
          {"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Disconnect", "Redirect",
           "AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Success", "Disconnect"}},
-        {"repeat after 303", {HttpReply(HttpReply::Head("HTTP/1.0 303 See Other")), HttpReply::Ok("x")},
+        {"repeat after 303",
+         {HttpReply(HttpReply::Head("HTTP/1.0 303 See Other")), HttpReply::Ok("x")},
          false,
          {"AboutToSend", "HostResolved", "Connect", "Disconnect", "Redirect", "AboutToSend",
           "HostResolved", "Connect", "PacketRecvd", "Success", "Disconnect"}},
         {"repeat after 399 without a redirect",
-         {HttpReply(HttpReply::Head("HTTP/1.0 399 What")), HttpReply::Ok("x")}, false,
+         {HttpReply(HttpReply::Head("HTTP/1.0 399 What")), HttpReply::Ok("x")},
+         false,
          {"AboutToSend", "HostResolved", "Connect", "Disconnect", "AboutToSend", "HostResolved",
           "Connect", "PacketRecvd", "Success", "Disconnect"}},
-        {"stall before the header", {HttpReply().Pause(60000)}, true,
+        {"stall before the header",
+         {HttpReply().Pause(60000)},
+         true,
          {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
-        {"closed within the header", {HttpReply().Send("HTTP/1.0 200 OK\r\nContent-Le")}, true,
+        {"closed within the header",
+         {HttpReply().Send("HTTP/1.0 200 OK\r\nContent-Le")},
+         true,
          {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
     };
     http.TimeOut = 300;
@@ -183,9 +203,12 @@ TEST_F(ClientTest, EventsOfFailuresBeforeTheRequest) {
         Events expected;
     };
     const Row rows[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+        {"connection refused",
+         "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
          {"AboutToSend", "HostResolved", "ConnectionFailed", "Disconnect"}},
-        {"invalid host", "http://" + kInvalidHost + "/", {"AboutToSend", "InvalidHost", "Disconnect"}},
+        {"invalid host",
+         "http://" + kInvalidHost + "/",
+         {"AboutToSend", "InvalidHost", "Disconnect"}},
         {"no host", "http:/file.txt", {}},
         {"empty host", "http:///file.txt", {}},
         {"no port after the colon", "http://ftp://host/file.txt", {}},
@@ -239,7 +262,8 @@ TEST_F(ClientTest, BodyInMemoryAndCounts) {
 }
 
 TEST_F(ClientTest, ClosedBeforeTheAnnouncedLengthSucceedsWithWhatCame) {
-    server.Enqueue(HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 1000"}), "short"));
+    server.Enqueue(
+        HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 1000"}), "short"));
     http.Get(server.Url("/a"));
     EXPECT_EQ(http.Body, "short");
     EXPECT_EQ(events, kSuccess);
@@ -262,7 +286,8 @@ TEST_F(ClientTest, BodyToFile) {
          binary},
         {"error page", {HttpReply::NotFound()}, "not found"},
         {"empty body", {HttpReply::Ok("")}, ""},
-        {"final body after a redirect", {HttpReply::Redirect(302, server.Url("/b")), HttpReply::Ok("final")},
+        {"final body after a redirect",
+         {HttpReply::Redirect(302, server.Url("/b")), HttpReply::Ok("final")},
          "final"},
     };
     http.InputFileMode = true;
@@ -327,8 +352,8 @@ TEST_F(ClientTest, RedirectHandledEndsTheExchange) {
 }
 
 TEST_F(ClientTest, CookieOfARedirectingReplyIsKept) {
-    server.Enqueue(HttpReply(HttpReply::Head("HTTP/1.0 302 Found",
-                                             {"Set-Cookie: sid=abc; path=/", "Location: " + server.Url("/b")})));
+    server.Enqueue(HttpReply(HttpReply::Head(
+        "HTTP/1.0 302 Found", {"Set-Cookie: sid=abc; path=/", "Location: " + server.Url("/b")})));
     server.Enqueue(HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Set-Cookie: other=1"}), "x"));
     server.Enqueue(HttpReply::Ok("y"));
     http.Get(server.Url("/a"));
@@ -346,8 +371,9 @@ TEST_F(ClientTest, RefererIsSentWhenSet) {
     server.Enqueue(HttpReply::Ok("x"));
     http.HeaderInfo.Referer = "http://from.test/";
     http.Get(server.Url("/a"));
-    EXPECT_NE(server.Requests().at(0).find(kAccept + "Referer: http://from.test/\r\n" + kContentType),
-              std::string::npos);
+    EXPECT_NE(
+        server.Requests().at(0).find(kAccept + "Referer: http://from.test/\r\n" + kContentType),
+        std::string::npos);
 }
 
 // The countdown restarts only when the time-out value changes (or the timer was off), so a
@@ -383,10 +409,12 @@ TEST_F(ClientTest, TimeOutCountsFromTheLastChangeOfItsValue) {
 }
 
 TEST_F(ClientTest, AbortFromAPacketHandler) {
-    server.Enqueue(HttpReply(HttpReply::Head("HTTP/1.0 200 OK")).SendPaced(std::string(10, 'x'), 1, 50));
+    server.Enqueue(
+        HttpReply(HttpReply::Head("HTTP/1.0 200 OK")).SendPaced(std::string(10, 'x'), 1, 50));
     onPacket = [&] { http.Abort(); };
     EXPECT_TRUE(GetRaises(server.Url("/a")));
-    EXPECT_EQ(events, (Events{"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Disconnect"}));
+    EXPECT_EQ(events,
+              (Events{"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Disconnect"}));
     EXPECT_EQ(received, std::vector<int>{1});
     EXPECT_FALSE(http.Connected());
 }
@@ -460,14 +488,17 @@ TEST_F(ClientTest, HostileReplies) {
     const std::size_t endless = 512u << 20;
     const Row rows[] = {
         {"endless header line",
-         HttpReply().Send("HTTP/1.0 200 OK\r\nX-Long: ").Flood(std::string(1024, 'a'), endless), true},
+         HttpReply().Send("HTTP/1.0 200 OK\r\nX-Long: ").Flood(std::string(1024, 'a'), endless),
+         true},
         {"endless status line", HttpReply().Flood(std::string(1024, 'H'), endless), true},
         {"endless header lines", HttpReply().Send("HTTP/1.0 200 OK\r\n").Flood("X: y\r\n", endless),
          true},
         {"length beyond the int range",
          HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 4294967296"}), "x"), true},
         {"endless body into memory",
-         HttpReply().Send(HttpReply::Head("HTTP/1.0 200 OK")).Flood(std::string(65536, 'b'), endless),
+         HttpReply()
+             .Send(HttpReply::Head("HTTP/1.0 200 OK"))
+             .Flood(std::string(65536, 'b'), endless),
          true},
     };
     TempDir dir;
@@ -490,4 +521,20 @@ TEST_F(ClientTest, EndlessRedirectsEndInAnError) {
         EXPECT_TRUE(GetRaises(server.Url(path)));
         EXPECT_EQ(server.Requests().size() - before, static_cast<std::size_t>(kMaxRedirects + 1));
     }
+}
+
+TEST_F(ClientTest, HandlerExceptionPassesThroughAndLeavesTheClientUsable) {
+    server.Route("/a", HttpReply(HttpReply::Head("HTTP/1.0 200 OK")).SendPaced("abc", 1, 20));
+    http.TimeOut = 300;
+    onPacket = [] { throw std::runtime_error("from a handler"); };
+    EXPECT_THROW(http.Get(server.Url("/a")), std::runtime_error);
+    EXPECT_EQ(events.back(), "Disconnect");
+    EXPECT_FALSE(http.Connected());
+
+    // No countdown of the failed transfer is left to cut the next one short.
+    onPacket = nullptr;
+    server.Route("/slow", HttpReply(HttpReply::Head("HTTP/1.0 200 OK"), "a").Pause(500).Send("b"));
+    http.TimeOut = 5000;
+    http.Get(server.Url("/slow"));
+    EXPECT_EQ(http.Body, "ab");
 }
