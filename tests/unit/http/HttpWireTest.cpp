@@ -27,6 +27,12 @@ TEST(SplitUrl, Parts) {
         {"http://host:65535", "host", 65535, "/"},
         {"http://127.0.0.1:80/a//b", "127.0.0.1", 80, "/a//b"},
         {"//host/x", "host", 81, "/x"},
+        // Every byte a host name may hold, taken as it stands.
+        {"http://my_host-1.example~.test./x", "my_host-1.example~.test.", 81, "/x"},
+        {"http://h!$&'()*+,;=:82/x", "h!$&'()*+,;=", 82, "/x"},
+        {"http://ho%73t%4A%4a/x", "ho%73t%4A%4a", 81, "/x"},
+        {"http://0.0.0.0", "0.0.0.0", 81, "/"},
+        {"http://host/a@b/c[d]?e@f", "host", 81, "/a@b/c[d]?e@f"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.url);
@@ -44,6 +50,58 @@ TEST(SplitUrl, UrlsWithoutHostOrPortRaise) {
           "http://host:8o/", "http://host:-1/", "http://host:99999999999999999999/"}) {
         SCOPED_TRACE(url);
         EXPECT_THROW(SplitUrl(url, 80), ESockError);
+    }
+}
+
+// A host is refused before any look-up or request for it, with the reason.
+TEST(SplitUrl, HostsThatAreNoHostNamesRaise) {
+    struct Row {
+        std::string url;
+        bool userName;
+        const char* reason;
+    };
+    const char* const user = "user name";
+    const char* const brackets = "in brackets";
+    const Row rows[] = {
+        {"http://h st/", false, "byte 0x20"},
+        {"http://ho\x01st/", false, "byte 0x01"},
+        {"http://host\t/x", false, "byte 0x09"},
+        {"http://ho\x7fst:8080/", false, "byte 0x7F"},
+        {std::string("http://ho") + '\0' + "st/", false, "byte 0x00"},
+        {"http://h st:80/", false, "byte 0x20"},
+        {"http://ho<st>/", false, "byte 0x3C"},
+        {"http://ho\"st/", false, "byte 0x22"},
+        {"http://ho\\st/x", false, "byte 0x5C"},
+        {"http://h{s}|^`/", false, "byte 0x7B"},
+        {"http://h]/", false, "byte 0x5D"},
+        {"http://h%zz/", false, "byte 0x25"},
+        {"http://h%4/", false, "byte 0x25"},
+        {"http://h%/", false, "byte 0x25"},
+        {"http://\x83\x5c.test/", false, "byte 0x83"},
+        {"http://host\xff/", false, "byte 0xFF"},
+        {"http://user@host/", true, user},
+        {"http://user:secret@host:8080/x", true, user},
+        {"http://@host/", true, user},
+        {"http://@@/", true, user},
+        {"http://host@/", true, user},
+        {"http://[", false, brackets},
+        {"http://[]h", false, brackets},
+        {"http://[::1]/", false, brackets},
+        {"http://[::1]:8080/x", false, brackets},
+        {"http://[127.0.0.1]/", false, brackets},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        try {
+            SplitUrl(row.url, 80);
+            ADD_FAILURE() << "no exception";
+        } catch (const EUrlUserName& e) {
+            EXPECT_TRUE(row.userName);
+            EXPECT_NE(e.Message.find(row.reason), std::string::npos) << e.Message;
+        } catch (const ESockError& e) {
+            EXPECT_FALSE(row.userName);
+            EXPECT_NE(e.Message.find(row.reason), std::string::npos) << e.Message;
+        }
     }
 }
 
@@ -109,8 +167,15 @@ TEST(ResolveReference, AgainstTheUrlAsked) {
         {"g;x=1/../y", "http://a/b/c/y"},
         {"g?y/./x", "http://a/b/c/g?y/./x"},
         {"g#s/../x", "http://a/b/c/g#s/../x"},
-        {"http://other.test:81/x/../y", "http://other.test:81/x/../y"},
+        // A reference with a scheme loses its dot segments as well.
+        {"http://other.test:81/x/../y", "http://other.test:81/y"},
         {"HTTP://other.test/x", "HTTP://other.test/x"},
+        {"http://a/../g", "http://a/g"},
+        {"http://a/./x/./y/..", "http://a/x/"},
+        {"http://a/x/.?q/../r#s/../t", "http://a/x/?q/../r#s/../t"},
+        {"http://a", "http://a"},
+        {"http://a?q", "http://a?q"},
+        {"g:./h/../i", "g:/i"},
     };
     for (const auto& [reference, resolved] : rows) {
         SCOPED_TRACE(reference);
@@ -255,48 +320,79 @@ TEST(TReplyHeader, RecognisedLinesInAnyPieces) {
 TEST(TReplyHeader, Fields) {
     struct Row {
         const char* line;
+        bool raises;
         const char* location;
         const char* cookie;
         bool announced;
         int length;
     };
+    const auto Raises = [](const char* line) { return Row{line, true, "", "", false, 0}; };
     // A field is its name up to the first colon, in any case, and its value without the blanks
     // and tabs around it.
     const Row rows[] = {
-        {"Location: a.txt", "a.txt", "", false, 0},
-        {"Location:a.txt", "a.txt", "", false, 0},
-        {"Location:  \t two blanks \t ", "two blanks", "", false, 0},
-        {"LOCATION: http://h/x?a=b:c", "http://h/x?a=b:c", "", false, 0},
-        {"Location:", "", "", false, 0},
-        {"Location : x", "", "", false, 0},
-        {" Location: x", "", "", false, 0},
-        {"X-Location: x", "", "", false, 0},
-        {"Location x", "", "", false, 0},
-        {"Set-Cookie: a=1", "", "a=1", false, 0},
-        {"set-cookie:a=1; path=/ ", "", "a=1; path=/", false, 0},
-        {"Content-Length: 0", "", "", true, 0},
-        {"Content-Length:   42", "", "", true, 42},
-        {"Content-Length:7", "", "", true, 7},
-        {"content-length:\t7\t", "", "", true, 7},
-        {"Content-Length: 007", "", "", true, 7},
-        {"Content-Length: 2147483647", "", "", true, INT_MAX},
-        // Anything but a plain decimal number announces no length.
-        {"content-length: 12abc", "", "", false, 0},
-        {"Content-Length: abc", "", "", false, 0},
-        {"Content-Length: -5", "", "", false, 0},
-        {"Content-Length: +5", "", "", false, 0},
-        {"Content-Length: 1 2", "", "", false, 0},
-        {"Content-Length:", "", "", false, 0},
-        {"Content-Length : 5", "", "", false, 0},
+        {"Location: a.txt", false, "a.txt", "", false, 0},
+        {"Location:a.txt", false, "a.txt", "", false, 0},
+        {"Location:  \t two blanks \t ", false, "two blanks", "", false, 0},
+        {"LOCATION: http://h/x?a=b:c", false, "http://h/x?a=b:c", "", false, 0},
+        {"Location:", false, "", "", false, 0},
+        {"Location : x", false, "", "", false, 0},
+        {" Location: x", false, "", "", false, 0},
+        {"X-Location: x", false, "", "", false, 0},
+        {"Location x", false, "", "", false, 0},
+        {"Set-Cookie: a=1", false, "", "a=1", false, 0},
+        {"set-cookie:a=1; path=/ ", false, "", "a=1; path=/", false, 0},
+        {"Content-Length: 0", false, "", "", true, 0},
+        {"Content-Length:   42", false, "", "", true, 42},
+        {"Content-Length:7", false, "", "", true, 7},
+        {"content-length:\t7\t", false, "", "", true, 7},
+        {"Content-Length: 007", false, "", "", true, 7},
+        {"Content-Length: 2147483647", false, "", "", true, INT_MAX},
+        {"Content-Length : 5", false, "", "", false, 0},
+        // Anything but a decimal number is no length, and the reply's end is then unknown.
+        Raises("content-length: 12abc"),
+        Raises("Content-Length: abc"),
+        Raises("Content-Length: -5"),
+        Raises("Content-Length: +5"),
+        Raises("Content-Length: 1 2"),
+        Raises("Content-Length: 5 6"),
+        Raises("Content-Length:"),
+        Raises("Content-Length: \t "),
+        Raises("Content-Length: 0x10"),
+        Raises("Content-Length: 5.0"),
+        // A list of one length repeated is that length; any other list is none.
+        {"Content-Length: 5, 5", false, "", "", true, 5},
+        {"Content-Length: 5,5 ,\t5", false, "", "", true, 5},
+        {"Content-Length: 5, 005", false, "", "", true, 5},
+        Raises("Content-Length: 5, 6"),
+        Raises("Content-Length: 5,"),
+        Raises("Content-Length: ,5"),
+        Raises("Content-Length: 5,,5"),
+        Raises("Content-Length: 5, abc"),
+        Raises("Content-Length: 2147483648, 2147483648"),
+        // Folded onto a second line (obs-fold), the value is not one a reader can be sure of.
+        Raises("Content-Length: 5\n 6"),
+        Raises("Content-Length: 5\n\t5"),
+        Raises("Content-Length:\n 5"),
+        Raises("Content-Length: 5\n "),
+        // A folded line elsewhere is passed over.
+        {"X-Other: a\n Content-Length: 5", false, "", "", false, 0},
+        {"Content-Length: 5\nX-Other: a\n b", false, "", "", true, 5},
         // One length given twice is that length.
-        {"Content-Length: 10\nContent-Length: 10", "", "", true, 10},
-        {"Content-Length: 7\nX: y\ncontent-length:007", "", "", true, 7},
-        {"Content-Length: abc\nContent-Length: abc", "", "", false, 0},
+        {"Content-Length: 10\nContent-Length: 10", false, "", "", true, 10},
+        {"Content-Length: 7\nX: y\ncontent-length:007", false, "", "", true, 7},
+        {"Content-Length: 7\nContent-Length: 7, 7", false, "", "", true, 7},
+        Raises("Content-Length: abc\nContent-Length: abc"),
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        const auto [header, rest] =
-            Read(std::string("HTTP/1.0 200 OK\n") + row.line + "\n\nbody", 1000);
+        const std::string reply = std::string("HTTP/1.0 200 OK\n") + row.line + "\n\nbody";
+        if (row.raises) {
+            EXPECT_THROW(Read(reply, 1000), ESockError);
+            continue;
+        }
+        std::pair<TReplyHeader, std::string> read;
+        EXPECT_NO_THROW(read = Read(reply, 1000));
+        const auto& [header, rest] = read;
         EXPECT_EQ(rest, "body");
         EXPECT_EQ(header.Location, row.location);
         EXPECT_EQ(header.Cookie, row.cookie);

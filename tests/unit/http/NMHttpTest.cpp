@@ -181,6 +181,33 @@ TEST_F(ClientTest, EventsOfAnExchange) {
              std::string(40, 'b'))},
          true,
          {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
+        {"length no number",
+         {HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 4 bytes"}), "whole")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
+        {"length folded onto a second line",
+         {HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length:", " 5"}), "whole")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
+        {"list of two lengths",
+         {HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 5, 6"}), "whole")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
+        {"redirect with a length that is none",
+         {HttpReply(HttpReply::Head("HTTP/1.0 302 Found",
+                                    {"Location: " + server.Url("/b"), "Content-Length: -5"}),
+                    "moved")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "Disconnect"}},
+        {"redirect to a user name",
+         {HttpReply::Redirect(302,
+                              "http://user@127.0.0.1:" + std::to_string(server.Port()) + "/b")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Disconnect", "Redirect"}},
+        {"redirect to a host with a blank",
+         {HttpReply::Redirect(302, "http://127.0.0.1 :" + std::to_string(server.Port()) + "/b")},
+         true,
+         {"AboutToSend", "HostResolved", "Connect", "PacketRecvd", "Disconnect", "Redirect"}},
         // A server that moved to HTTPS: no request goes there in clear text.
         {"redirect to https",
          {HttpReply::Redirect(301, "https://127.0.0.1:" + std::to_string(server.Port()) + "/a")},
@@ -221,6 +248,12 @@ TEST_F(ClientTest, EventsOfFailuresBeforeTheRequest) {
         {"no port after the colon", "http://ftp://host/file.txt", {}},
         {"port not a number", "http://127.0.0.1:8o/", {}},
         {"port out of range", "http://127.0.0.1:65536/", {}},
+        {"blank in the host", "http://127.0.0.1 /", {}},
+        {"control byte in the host", "http://127.0.0.\x01/", {}},
+        {"user name", "http://user@127.0.0.1:" + std::to_string(server.Port()) + "/", {}},
+        {"open bracket", "http://[", {}},
+        {"empty brackets", "http://[]h", {}},
+        {"two at signs", "http://@@/", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -228,6 +261,20 @@ TEST_F(ClientTest, EventsOfFailuresBeforeTheRequest) {
         EXPECT_TRUE(GetRaises(row.url));
         EXPECT_EQ(events, row.expected);
         EXPECT_FALSE(http.Connected());
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// A proxy would pass on what the client names as the host: a refused URL goes nowhere.
+TEST_F(ClientTest, RefusedUrlsReachNoProxy) {
+    http.Proxy = "127.0.0.1";
+    http.ProxyPort = server.Port();
+    for (const char* url : {"http://h st/", "http://ho\x01st/", "http://user@host/",
+                            "http://user:secret@host/", "http://[", "http://[]h", "http://@@/"}) {
+        SCOPED_TRACE(url);
+        events.clear();
+        EXPECT_TRUE(GetRaises(url));
+        EXPECT_EQ(events, Events{});
     }
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -307,8 +354,8 @@ TEST_F(ClientTest, BodyEndsAtItsAnnouncedLengthOrTheClose) {
          HttpReply(head("Content-Length: 1000")).SendPaced("abcdef", 3, 20), true, "abcdef", cut},
         {"no length, read to the close", HttpReply(HttpReply::Head("HTTP/1.0 200 OK"), "whole"),
          false, "whole", kSuccess},
-        {"length no plain number, read to the close",
-         HttpReply(head("Content-Length: 4 bytes"), "whole"), false, "whole", kSuccess},
+        {"one length repeated in a list",
+         HttpReply(head("Content-Length: 4, 4"), "body").Pause(60000), false, "body", kSuccess},
     };
     http.TimeOut = 300;
     for (const Row& row : rows) {
@@ -390,6 +437,9 @@ TEST_F(ClientTest, LocationResolvedAgainstTheUrlAsked) {
         {"Location: c d.txt?e f", "http://origin.test:8080/dir/c%20d.txt?e%20f"},
         {"Location: c.txt#part", "http://origin.test:8080/dir/c.txt"},
         {"Location: http://other.test/c.txt#part two", "http://other.test/c.txt"},
+        {"Location: http://a/../g", "http://a/g"},
+        {"Location: http://other.test:81/x/./y/../z.txt?q=/../",
+         "http://other.test:81/x/z.txt?q=/../"},
     };
     http.Proxy = "127.0.0.1";
     http.ProxyPort = server.Port();
