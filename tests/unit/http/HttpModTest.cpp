@@ -265,6 +265,10 @@ TEST_F(ModuleTest, TheClientsErrorReachesTheDebuggerOutput) {
         {"user name", "http://user@host/list.txt",
          "HttpModTest.exe: GET http://user@host/list.txt: The URL names a user name before its "
          "host: http://user@host/list.txt; user names go in the settings' user= and pass=\n"},
+        {"user name and password", "user:pw@host/list.txt",
+         "HttpModTest.exe: GET http://user:***@host/list.txt: The URL names a user name before "
+         "its host: http://user:***@host/list.txt; user names go in the settings' user= and "
+         "pass=\n"},
         {"blank in the host", "h st/list.txt",
          "HttpModTest.exe: GET http://h st/list.txt: The URL's host holds the byte 0x20, which no "
          "host name has: http://h st/list.txt\n"},

@@ -81,6 +81,8 @@ TEST(SplitUrl, HostsThatAreNoHostNamesRaise) {
         {"http://host\xff/", false, "byte 0xFF"},
         {"http://user@host/", true, user},
         {"http://user:secret@host:8080/x", true, user},
+        {"http://user:se@cret@host/", true, user},
+        {"HTTP://:secret@host/", true, user},
         {"http://@host/", true, user},
         {"http://@@/", true, user},
         {"http://host@/", true, user},
@@ -98,11 +100,27 @@ TEST(SplitUrl, HostsThatAreNoHostNamesRaise) {
         } catch (const EUrlUserName& e) {
             EXPECT_TRUE(row.userName);
             EXPECT_NE(e.Message.find(row.reason), std::string::npos) << e.Message;
+            EXPECT_EQ(e.Message.find("secret"), std::string::npos) << e.Message;
         } catch (const ESockError& e) {
             EXPECT_FALSE(row.userName);
             EXPECT_NE(e.Message.find(row.reason), std::string::npos) << e.Message;
         }
     }
+}
+
+TEST(WithoutPassword, HidesOnlyThePasswordBeforeTheHost) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"http://user:pw@host/list.txt", "http://user:***@host/list.txt"},
+        {"http://user:p@ss@host:8080/", "http://user:***@host:8080/"},
+        {"//user:@host", "//user:***@host"},
+        {"http://user@host/a:b@c", "http://user@host/a:b@c"},
+        {"http://host:80/a:b@c?d:e@f", "http://host:80/a:b@c?d:e@f"},
+        {"http://host:80@x/", "http://host:***@x/"},
+        {"ftp://u:p@h/", "ftp://u:***@h/"},
+        {"host/list.txt", "host/list.txt"},
+    };
+    for (const auto& [url, shown] : rows)
+        EXPECT_EQ(WithoutPassword(url), shown) << url;
 }
 
 // Only plain HTTP is fetched, and no line break may reach the request.
