@@ -269,6 +269,8 @@ TEST_F(ModuleTest, TheClientsErrorReachesTheDebuggerOutput) {
          "HttpModTest.exe: GET http://user:***@host/list.txt: The URL names a user name before "
          "its host: http://user:***@host/list.txt; user names go in the settings' user= and "
          "pass=\n"},
+        {"password under another scheme", "ftp://user:pw@host/list.txt",
+         "HttpModTest.exe: GET ftp://user:***@host/list.txt: only http:// URLs are fetched\n"},
         {"blank in the host", "h st/list.txt",
          "HttpModTest.exe: GET http://h st/list.txt: The URL's host holds the byte 0x20, which no "
          "host name has: http://h st/list.txt\n"},
