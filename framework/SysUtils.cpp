@@ -219,9 +219,13 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
     return (((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / 86400000.0;
 }
 
-AnsiString FormatDateTime(const AnsiString& format, TDateTime t) {
-    static const AnsiString dateSeparator = LocaleSeparator(LOCALE_SDATE, "/");
-    static const AnsiString timeSeparator = LocaleSeparator(LOCALE_STIME, ":");
+const TFormatSettings& UserFormatSettings() {
+    static const TFormatSettings user{LocaleSeparator(LOCALE_SDATE, "/"),
+                                      LocaleSeparator(LOCALE_STIME, ":")};
+    return user;
+}
+
+AnsiString FormatDateTime(const AnsiString& format, TDateTime t, const TFormatSettings& settings) {
     const DateParts p = Decode(t);
     AnsiString out;
     for (AnsiString::size_type i = 0; i < format.size();) {
@@ -244,8 +248,8 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime t) {
             out += TwoDigits(*field);
             i += 2;
         } else {
-            out += format[i] == '/'   ? dateSeparator
-                   : format[i] == ':' ? timeSeparator
+            out += format[i] == '/'   ? settings.DateSeparator
+                   : format[i] == ':' ? settings.TimeSeparator
                                       : AnsiString(1, format[i]);
             ++i;
         }

@@ -72,8 +72,18 @@ using TDateTime = double;
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 
-// "yyyy", "mm", "dd", "hh", "nn", "ss"; "/" and ":" give the user's date and time separators.
-AnsiString FormatDateTime(const AnsiString& format, TDateTime t);
+// The texts that "/" and ":" write in FormatDateTime.
+struct TFormatSettings {
+    AnsiString DateSeparator = "/";
+    AnsiString TimeSeparator = ":";
+};
+// The user's separators as the locale gives them, read once: a user may set up to three
+// characters each (Hungarian writes "2024. 05. 06"); "/" and ":" where the locale gives none.
+const TFormatSettings& UserFormatSettings();
+
+// "yyyy", "mm", "dd", "hh", "nn", "ss"; "/" and ":" give the date and time separators.
+AnsiString FormatDateTime(const AnsiString& format, TDateTime t,
+                          const TFormatSettings& settings = UserFormatSettings());
 
 // The MS-DOS date and time form (local time, 2-second steps).
 TDateTime FileDateToDateTime(int fileDate); // raises EConvertError for an impossible date

@@ -118,6 +118,21 @@ bool ReadDateTime(const AnsiString& date, const AnsiString& time, TDateTime& sta
     return stamp != 0;
 }
 
+// One character of a separator of the user's locale, as a one-character setting would write
+// it: its first that is no blank, or a blank when it holds nothing else. The reader takes each
+// non-digit for a separator, so two in a row would leave an empty number. A character it could
+// not take back gives the fallback: a digit, "?", one that ends a line in the state file's text,
+// and one of two bytes.
+char LineSeparator(const AnsiString& separator, char fallback) {
+    const auto first = separator.find_first_not_of(' ');
+    const char c =
+        first == AnsiString::npos ? (separator.empty() ? fallback : ' ') : separator[first];
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= '0' && c <= '9') || c == kSeparator || byte < ' ' || IsDBCSLeadByte(byte))
+        return fallback;
+    return c;
+}
+
 } // namespace
 
 TUpdateFile::TUpdateFile(const AnsiString& line, AnsiString* reason) {
@@ -159,9 +174,12 @@ bool TUpdateFile::Parse(const AnsiString& line, AnsiString* reason) {
     return false;
 }
 
-AnsiString TUpdateFile::GetLine() const {
-    AnsiString line = Path + kSeparator + Url + kSeparator + FormatDateTime("yyyy/mm/dd", Time) +
-                      kSeparator + FormatDateTime("hh:nn:ss", Time) + kSeparator + IntToStr(Size);
+AnsiString TUpdateFile::GetLine(const TFormatSettings& locale) const {
+    const TFormatSettings separators{AnsiString(1, LineSeparator(locale.DateSeparator, '/')),
+                                     AnsiString(1, LineSeparator(locale.TimeSeparator, ':'))};
+    AnsiString line = Path + kSeparator + Url + kSeparator +
+                      FormatDateTime("yyyy/mm/dd", Time, separators) + kSeparator +
+                      FormatDateTime("hh:nn:ss", Time, separators) + kSeparator + IntToStr(Size);
     if (!LocalFile.empty())
         line += kSeparator + LocalFile;
     return line;

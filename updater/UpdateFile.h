@@ -21,10 +21,12 @@ class TUpdateFile : public TObject {
     // Time 0 and Size -1; reason, when given, then receives why, in words for the one who wrote
     // the line (such as: the time "12:00" is not hh:mm:ss). Never raises.
     bool Parse(const AnsiString& line, AnsiString* reason = nullptr);
-    // The entry as a line that Parse reads back to the same fields: the date written as
-    // "yyyy/mm/dd" and the time as "hh:nn:ss" with the user's separators, and the sixth field
-    // only when LocalFile is not empty.
-    AnsiString GetLine() const;
+    // The entry as a line that Parse reads back to the same fields under every locale: the
+    // date written as "yyyy/mm/dd" and the time as "hh:nn:ss", each with one character of the
+    // locale's separator (the user's by default; "2024. 05. 06" is written "2024.05.06"), or
+    // "/" and ":" where that character would not read back; the sixth field only when
+    // LocalFile is not empty.
+    AnsiString GetLine(const TFormatSettings& locale = UserFormatSettings()) const;
 
     AnsiString Path;      // relative to the application folder, or absolute; "\" separates
     AnsiString LocalFile; // the downloaded copy; empty when there is none

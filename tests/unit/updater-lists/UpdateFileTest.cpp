@@ -224,3 +224,51 @@ TEST(TUpdateFile, WrittenLinesReadBackToTheSameFields) {
         ExpectFields(*back, entry.Path, entry.Url, entry.Time, entry.Size, entry.LocalFile);
     }
 }
+
+// A state file's line reads back to its entry whatever separators the user's locale gives,
+// also those of several characters and those that the reader cannot take; and a line as
+// earlier versions wrote it, with the one-character separators they knew, still reads.
+TEST(TUpdateFile, WrittenLinesReadBackUnderEverySeparator) {
+    const TUpdateFile entry(
+        "a/b.dll?http://h/b.dll?2024/05/06?07:08:10?7?C:\\q\\Download\\ud0.$$$");
+    struct Row {
+        const char* what;
+        TFormatSettings locale;
+        const char* dateAndTime; // as the line writes them
+    };
+    std::vector<Row> rows = {
+        {"the test bed's", {"/", ":"}, "2024/05/06?07:08:10"},
+        {"one character", {"-", "."}, "2024-05-06?07.08.10"},
+        {"a blank", {" ", " "}, "2024 05 06?07 08 10"},
+        {"letters", {"x", "h"}, "2024x05x06?07h08h10"},
+        // Hungarian, Slovak, Czech and Croatian, and Korean under Wine.
+        {"a dot and a blank", {". ", ":"}, "2024.05.06?07:08:10"},
+        {"three characters", {" - ", " : "}, "2024-05-06?07:08:10"},
+        {"two characters", {": ", ": "}, "2024:05:06?07:08:10"},
+        // Characters that would read as no separator, or end the line: "/" and ":" instead.
+        {"the field separator", {"?", "?"}, "2024/05/06?07:08:10"},
+        {"digits", {"5", "0"}, "2024/05/06?07:08:10"},
+        {"line ends", {"\n", "\r"}, "2024/05/06?07:08:10"},
+        {"none", {"", ""}, "2024/05/06?07:08:10"},
+    };
+    // Under the code page 932: 年 and 時, one character of two bytes each.
+    if (GetACP() == 932)
+        rows.push_back({"double-byte characters", {"\x94\x4e", "\x8e\x9e"}, "2024/05/06?07:08:10"});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const AnsiString line = entry.GetLine(r.locale);
+        EXPECT_EQ(line, AnsiString("a\\b.dll?http://h/b.dll?") + r.dateAndTime +
+                            "?7?C:\\q\\Download\\ud0.$$$");
+        // Through the state file's text, which is split into lines.
+        TStringList text;
+        text.SetText(line + "\r\n");
+        EXPECT_EQ(text.Count(), 1);
+        const auto back = CreateUpdateFile(text.Strings(0));
+        EXPECT_TRUE(back) << "does not read back";
+        if (back)
+            ExpectFields(*back, entry.Path, entry.Url, entry.Time, entry.Size, entry.LocalFile);
+    }
+    auto earlier = CreateUpdateFile("a\\b.dll?http://h/b.dll?2024.05.06?07.08.10?7?C:\\q\\ud0.$$$");
+    ASSERT_TRUE(earlier);
+    ExpectFields(*earlier, entry.Path, entry.Url, entry.Time, entry.Size, "C:\\q\\ud0.$$$");
+}
