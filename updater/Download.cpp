@@ -379,18 +379,20 @@ void TDownload::SettleInstallRecord(const AnsiString& stateFile) {
     SettleRecord(InstallRecordOf(stateFile));
 }
 
-bool TDownload::LoadState(const AnsiString& stateFile) {
+TStateRead TDownload::LoadState(const AnsiString& stateFile) {
     TUpdateFileList journal;
     if (!Local.LoadFromFile(stateFile) || !journal.LoadFromFile(JournalOf(stateFile)))
-        return false;
+        return TStateRead::Unreadable;
     Local.TakeDownloads(journal);
-    return true;
+    return Local.RejectedLine < 0 && journal.RejectedLine < 0 ? TStateRead::Read
+                                                              : TStateRead::LinesLeftOut;
 }
 
 int TDownload::Prepare(const AnsiString& stateFile) {
     if (!Remote.Parse())
         return -1;
-    if (!LoadState(stateFile))
+    // A line that forms no entry loses only its download, which is fetched again.
+    if (LoadState(stateFile) == TStateRead::Unreadable)
         return -1;
     Remote.AdoptDownloads(Local);
     const AnsiString folder = ExtractFilePath(stateFile);
@@ -470,7 +472,7 @@ bool TDownload::DownloadFiles(const AnsiString& folder, const AnsiString& journa
 }
 
 TInstallResult TDownload::Install(const AnsiString& stateFile) {
-    if (!LoadState(stateFile))
+    if (LoadState(stateFile) != TStateRead::Read)
         return irDownloadsChanged;
     if (!Local.CheckFiles())
         return irDownloadsChanged;

@@ -31,6 +31,13 @@ enum TInstallResult : int {
     irInstallFailed = 4,
 };
 
+// How the state file and the record of downloads beside it read.
+enum class TStateRead {
+    Read,
+    Unreadable,   // either exists but cannot be read
+    LinesLeftOut, // a line of either forms no entry: its download is not seen
+};
+
 class TDownload {
   public:
     TUpdateFileList Remote; // the list fetched from the server
@@ -72,11 +79,11 @@ class TDownload {
     // fetched when the first one does); false at once, with nothing saved or fetched, when the
     // folder is empty or a lone backslash.
     bool DownloadAll(const AnsiString& stateFile, const AnsiString& folder);
-    // Local := the state file with the downloads recorded beside it since it was saved; false
-    // when either exists but cannot be read.
-    bool LoadState(const AnsiString& stateFile);
+    // Local := the state file with the downloads recorded beside it since it was saved.
+    TStateRead LoadState(const AnsiString& stateFile);
     // Installs the downloads that the state file records, in its order. The state file stays
-    // unless the result is irInstalled.
+    // unless the result is irInstalled. A state file with a line that forms no entry gives
+    // irDownloadsChanged: that entry's download is unknown, so the install cannot be whole.
     TInstallResult Install(const AnsiString& stateFile);
     // Whether the file opens for reading and writing with no sharing: false for a missing file,
     // a read-only one and one that another process holds open. "$$update$$" names the updater

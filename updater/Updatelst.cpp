@@ -433,7 +433,9 @@ bool TUpdateFileList::LoadFromFile(const AnsiString& path) {
             return false;
         }
     }
-    ReadFiles();
+    // The line's download is lost to the caller: the vendor and the user's support find why.
+    if (!ReadFiles())
+        Trace("state file " + path, "line " + IntToStr(RejectedLine + 1) + ": " + RejectedReason);
     return true;
 }
 

@@ -90,8 +90,10 @@ class TUpdateFileList {
     // RemoveUpToDate, then the result of VerifyDownloads.
     bool CheckFiles();
     // Reads the state file into Lines (denying others write access) and rebuilds the entries
-    // from it, and returns true; a missing file gives true and no entries. A file that cannot
-    // be read gives false, empty Lines and the entries untouched.
+    // from it, and returns true; a missing file gives true and no entries. A line that forms no
+    // entry is left out, as ReadFiles says, and the debugger output gets "state file <path>:
+    // line <n>: <why>" for the first such line. A file that cannot be read gives false, empty
+    // Lines and the entries untouched.
     bool LoadFromFile(const AnsiString& path);
     // Writes the entries as the state file, creating its folder with every missing parent. The
     // new text is written beside the old file and then moved over it, so a whole state file,

@@ -103,7 +103,7 @@ class Engine : public testing::Test {
     std::map<AnsiString, AnsiString> Recorded() {
         TDownload next;
         EXPECT_TRUE(FileExists(stateFile));
-        EXPECT_TRUE(next.LoadState(stateFile));
+        EXPECT_EQ(next.LoadState(stateFile), TStateRead::Read);
         std::map<AnsiString, AnsiString> recorded;
         for (int i = 0; i < next.Local.Count(); ++i)
             recorded[next.Local.GetName(i)] = ExtractFileName(next.Local.GetLocalPath(i));
@@ -440,6 +440,41 @@ TEST_F(Engine, PrepareFailsForABadListOrAnUnreadableStateFile) {
     const HeldFile held(stateFile);
     TDownload heldState;
     EXPECT_EQ(Prepare(heldState), -1);
+}
+
+// A state line that forms no entry, such as one that a locale of "2024. 05. 06" had written,
+// records a download that the install cannot see: the install says so and installs nothing. A
+// run that prepares fetches that file again.
+TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
+    const Offer a{"a.txt", "aa"}, b{"b.txt", "bb"};
+    Publish({a, b});
+    ForceDirectories(downloads);
+    WriteStamped(downloads + "ud0.$$$", a.body);
+    WriteStamped(downloads + "ud1.$$$", b.body);
+    WriteFile(stateFile,
+              UpdateList("", false,
+                         {a.Line(server.Url(FileTarget(0))) + "?" + downloads + "ud0.$$$",
+                          EntryLine(b.path, server.Url(FileTarget(1)), "2003. 06. 12?08:38:20", 2) +
+                              "?" + downloads + "ud1.$$$"}));
+    int result;
+    AnsiString said;
+    {
+        const DebugOutput output;
+        result = InstallOnly();
+        said = output.Text(); // before a failure's report, which goes there too, joins it
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(said, "DownloadTest.exe: state file " + stateFile +
+                        ": line 3: the date \"2003. 06. 12\" is not yyyy/mm/dd\n");
+    EXPECT_FALSE(FileExists(app / "a.txt"));
+    EXPECT_TRUE(FileExists(stateFile));
+
+    TDownload run;
+    EXPECT_TRUE(DownloadRun(run));
+    EXPECT_EQ(Fetched(), std::vector<std::string>{FileTarget(1)});
+    EXPECT_EQ(run.Install(stateFile), 0);
+    ExpectInstalled(app / "a.txt", a.body);
+    ExpectInstalled(app / "b.txt", b.body);
 }
 
 TEST_F(Engine, PendingSizeStopsAtTheIntMaximum) {
