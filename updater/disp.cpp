@@ -38,10 +38,25 @@ AnsiString MutexName(const AnsiString& exePath) {
     return name;
 }
 
-AnsiString ShownName(const AnsiString& name) {
+namespace {
+
+// Where the shown part of the name begins: 0 for a name of up to 50 bytes, else the first
+// character that begins within its last 47 bytes. Characters are counted from the start, since
+// a byte of the lead range can also be a second byte.
+AnsiString::size_type ShownStart(const AnsiString& name) {
     if (name.size() <= 50)
-        return name;
-    return "..." + name.substr(name.size() - 47);
+        return 0;
+    AnsiString::size_type i = 0;
+    while (i < name.size() - 47)
+        i += IsDBCSLeadByte(static_cast<BYTE>(name[i])) ? 2 : 1;
+    return i;
+}
+
+} // namespace
+
+AnsiString ShownName(const AnsiString& name) {
+    const AnsiString::size_type start = ShownStart(name);
+    return start == 0 ? name : "..." + name.substr(start);
 }
 
 namespace {
@@ -64,7 +79,7 @@ AnsiString FittedProgressLine(const AnsiString& status, const AnsiString& name, 
         return line;
     // Where the name's characters begin, after its first one; a tail shorter than the shown
     // one starts at one of them.
-    const AnsiString::size_type shownTail = name.size() <= 50 ? name.size() : 47;
+    const AnsiString::size_type shownTail = name.size() - ShownStart(name);
     std::vector<AnsiString::size_type> starts;
     for (AnsiString::size_type i = 0; i < name.size(); ++i) {
         if (IsDBCSLeadByte(static_cast<BYTE>(name[i])))

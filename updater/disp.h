@@ -16,7 +16,8 @@
 AnsiString MutexName(const AnsiString& exePath);
 
 // The target name as the progress line shows it: the name itself up to 50 bytes, else "..."
-// followed by its last 47 bytes.
+// followed by its last 47 bytes, or 46 where the 47th byte from the end is the second byte of a
+// double-byte character of the system's ANSI code page.
 AnsiString ShownName(const AnsiString& name);
 
 // The progress line: status, ":", the name as ShownName gives it, ";", received, "/", total,

@@ -38,6 +38,32 @@ TEST(ShownName, FiftyBytesWholeLongerNamesKeepTheirEnd) {
     EXPECT_EQ(ShownName(dbcs), "..." + dbcs.substr(4));
 }
 
+// Under the code page 932 the shown tail never begins on the second byte of a character: it is
+// one byte shorter then. Characters are found from the name's start, since a byte of the lead
+// range can be a second byte too.
+TEST(ShownName, BeginsOnACharacter) {
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the code page 932";
+    AnsiString pairs; // "\x83\x83" is one character
+    for (int i = 0; i < 24; ++i)
+        pairs += "\x83\x83";
+    const struct {
+        const char* what;
+        AnsiString name;
+        AnsiString::size_type start; // of the tail shown after "..."
+    } rows[] = {
+        {"the cut falls inside a character", "abc\x83\x5c" + AnsiString(46, 'y'), 5},
+        {"the cut falls before a character", "abcd\x83\x5c" + AnsiString(45, 'y'), 4},
+        {"a second byte of the lead range before the cut", "ab" + pairs + "y", 4},
+        {"a first byte of the lead range before the cut", "a" + pairs + "yy", 5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(r.name.size(), 51u);
+        EXPECT_EQ(ShownName(r.name), "..." + r.name.substr(r.start));
+    }
+}
+
 TEST(ProgressLine, StatusNameAndCounts) {
     EXPECT_EQ(ProgressLine("Receiving", "list", 0, 0), "Receiving:list;0/0");
     EXPECT_EQ(ProgressLine("Receiving", "a.dll", 2147483647, 1200),
