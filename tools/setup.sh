@@ -34,11 +34,15 @@ if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
     install_missing wine64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 fi
 
-# The host locale behind Wine's code page 932: without it Wine can neither create nor find
-# file names with Japanese characters.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-    echo "setup: generating the locale ja_JP.UTF-8"
-    grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
-        echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
-    locale-gen >/dev/null
-fi
+# The host locales behind the user locales the tests run under: Japanese for the code page 932
+# (without it Wine can neither create nor find file names with Japanese characters), Hungarian
+# for a date separator of two characters (". "). Without its host locale Wine takes another.
+generate=
+for locale in ja_JP hu_HU; do
+    locale -a 2>/dev/null | grep -qix "$locale\.utf-\?8" && continue
+    echo "setup: generating the locale $locale.UTF-8"
+    grep -qx "$locale.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null ||
+        echo "$locale.UTF-8 UTF-8" >>/etc/locale.gen
+    generate=1
+done
+[ -z "$generate" ] || locale-gen >/dev/null

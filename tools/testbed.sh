@@ -56,6 +56,7 @@ testbed_build() {
     bash "$testbed_root/tools/setup.sh"
     testbed_configure "$build" i686
     if testbed_runs_32bit; then
+        echo "testbed: the tests run the shipped 32-bit programs under 32-bit Wine" >&2
         cmake --build "$build" -j"$(nproc)" "${targets[@]}"
         return
     fi
@@ -265,7 +266,7 @@ testbed_start() {
     # open. Let them start here, detached from every pipe.
     log=$testbed_private/wine.log
     local locale
-    for locale in C ja_JP.UTF-8; do
+    for locale in C ja_JP.UTF-8 hu_HU.UTF-8; do
         LC_ALL=$locale wine cmd /c exit </dev/null >"$log" 2>&1 ||
             testbed_failed "Wine did not start" "$log" || return 1
     done

@@ -45,11 +45,16 @@ std::vector<AnsiString> BoxTexts(const BoxWatcher& watcher, const AnsiString& ca
     return texts;
 }
 
-StalledRun::StalledRun() {
+StalledRun::StalledRun(const std::vector<std::pair<AnsiString, AnsiString>>& arriving) {
+    std::vector<AnsiString> entries;
+    for (const auto& [path, content] : arriving) {
+        server.Route("/" + path, HttpReply::Ok(content));
+        entries.push_back(
+            EntryLine(path, server.Url("/" + path), kListedWhen, static_cast<int>(content.size())));
+    }
+    entries.push_back(EntryLine("a.dll", server.Url("/a.dll"), kListedWhen, 1000));
+    server.Route("/list.txt", HttpReply::Ok(UpdateList("", false, entries)));
     const AnsiString body(1000, 'x');
-    server.Route("/list.txt",
-                 HttpReply::Ok(UpdateList(
-                     "", false, {EntryLine("a.dll", server.Url("/a.dll"), kListedWhen, 1000)})));
     server.Route("/a.dll", HttpReply(HttpReply::Head("HTTP/1.0 200 OK", {"Content-Length: 1000"}),
                                      body.substr(0, 400))
                                .Pause(10 * kDeadlineMs)

@@ -14,6 +14,7 @@
 #include "UpdateLists.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Text N of the generic language library, as the updater shows it.
@@ -56,9 +57,11 @@ std::vector<AnsiString> BoxTexts(const BoxWatcher& watcher, const AnsiString& ca
 
 // An optional update whose download stalls after its first 400 of 1000 bytes until the server
 // goes ("/list.txt" names "a.dll", served from "/a.dll"), run by the updater with its question
-// answered Yes. Only the cancel button can end the stall in time.
+// answered Yes. Only the cancel button can end the stall in time. The files that arrive, each a
+// path that sorts before "a.dll" with its content, are listed and served (from "/<path>") too:
+// they are fetched before the stall.
 struct StalledRun {
-    StalledRun();
+    explicit StalledRun(const std::vector<std::pair<AnsiString, AnsiString>>& arriving = {});
     // Waits for the window, then until its status line shows the stall; false at the deadline.
     bool ReachStall();
 
