@@ -392,7 +392,8 @@ int TDownload::Prepare(const AnsiString& stateFile) {
     if (!Remote.Parse())
         return -1;
     // A line that forms no entry loses only its download, which is fetched again.
-    if (LoadState(stateFile) == TStateRead::Unreadable)
+    const TStateRead state = LoadState(stateFile);
+    if (state == TStateRead::Unreadable)
         return -1;
     Remote.AdoptDownloads(Local);
     const AnsiString folder = ExtractFilePath(stateFile);
@@ -401,6 +402,8 @@ int TDownload::Prepare(const AnsiString& stateFile) {
     Remote.CheckFiles();
     if (Remote.Count() == 0)
         ForgetState(stateFile);
+    else if (state == TStateRead::LinesLeftOut)
+        SaveState(stateFile); // for the install that follows when nothing is to be fetched
     return Remote.Count();
 }
 
@@ -439,10 +442,14 @@ bool TDownload::DownloadAll(const AnsiString& stateFile, const AnsiString& folde
     const AnsiString journal = JournalOf(stateFile);
     const bool complete = StartJournal(journal) && DownloadFiles(folder, journal);
     Remote.CheckFiles();
+    return SaveState(stateFile) && complete;
+}
+
+bool TDownload::SaveState(const AnsiString& stateFile) {
     if (!Remote.SaveToFile(stateFile))
         return false;
-    ForceDeleteFile(journal); // the state file holds it all now
-    return complete;
+    ForceDeleteFile(JournalOf(stateFile)); // the state file holds it all now
+    return true;
 }
 
 bool TDownload::DownloadFiles(const AnsiString& folder, const AnsiString& journal) {

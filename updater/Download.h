@@ -58,8 +58,9 @@ class TDownload {
     // others), removes the download files of the state file's folder that no list names any more,
     // drops the entries already installed and forgets downloads that are missing or changed.
     // Returns the number of entries still to install; with none, the state file and the record of
-    // downloads beside it go. -1 when the list does not parse or the state file exists but cannot
-    // be read.
+    // downloads beside it go. A line of either that forms no entry loses its download, and the
+    // state file is written anew without it. -1 when the list does not parse or the state file
+    // exists but cannot be read.
     int Prepare(const AnsiString& stateFile);
     // The list marks the update as mandatory.
     bool IsNeeded() const;
@@ -94,6 +95,9 @@ class TDownload {
 
   private:
     bool DownloadFiles(const AnsiString& folder, const AnsiString& journal);
+    // Remote as the state file, which then holds the record of downloads beside it too: that
+    // record goes. False, with both left as they were, when the state file cannot be written.
+    bool SaveState(const AnsiString& stateFile);
     bool AllWritable() const;
     bool InstallFiles();
     // Replaces the target by the download in one step, so that the target's name holds the whole

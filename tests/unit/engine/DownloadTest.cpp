@@ -120,6 +120,25 @@ class Engine : public testing::Test {
         return targets;
     }
 
+    // The state of an earlier run that fetched both offers, in which the line of the second
+    // reads as no entry (as a locale of "2024. 05. 06" wrote it) in the file given: the state
+    // file, or the record of arrivals beside it.
+    void WriteStateWithAnUnreadLine(const Offer& a, const Offer& b, const AnsiString& file) {
+        ForceDirectories(downloads);
+        WriteStamped(downloads + "ud0.$$$", a.body);
+        WriteStamped(downloads + "ud1.$$$", b.body);
+        const AnsiString unread =
+            EntryLine(b.path, server.Url(FileTarget(1)), "2003. 06. 12?08:38:20",
+                      static_cast<int>(b.body.size())) +
+            "?" + downloads + "ud1.$$$";
+        std::vector<AnsiString> state{a.Line(server.Url(FileTarget(0))) + "?" + downloads +
+                                      "ud0.$$$"};
+        state.push_back(file == stateFile ? unread : b.Line(server.Url(FileTarget(1))));
+        WriteFile(stateFile, UpdateList("", false, state));
+        if (file != stateFile)
+            WriteFile(file, UpdateList("", false, {unread}));
+    }
+
     void ExpectInstalled(const AnsiString& path, const AnsiString& body) {
         EXPECT_EQ(ReadFile(path), body) << path;
         EXPECT_EQ(GetFileStamp(path).Time, kListed) << path;
@@ -448,14 +467,7 @@ TEST_F(Engine, PrepareFailsForABadListOrAnUnreadableStateFile) {
 TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
     const Offer a{"a.txt", "aa"}, b{"b.txt", "bb"};
     Publish({a, b});
-    ForceDirectories(downloads);
-    WriteStamped(downloads + "ud0.$$$", a.body);
-    WriteStamped(downloads + "ud1.$$$", b.body);
-    WriteFile(stateFile,
-              UpdateList("", false,
-                         {a.Line(server.Url(FileTarget(0))) + "?" + downloads + "ud0.$$$",
-                          EntryLine(b.path, server.Url(FileTarget(1)), "2003. 06. 12?08:38:20", 2) +
-                              "?" + downloads + "ud1.$$$"}));
+    WriteStateWithAnUnreadLine(a, b, stateFile);
     int result;
     AnsiString said;
     {
@@ -475,6 +487,24 @@ TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
     EXPECT_EQ(run.Install(stateFile), 0);
     ExpectInstalled(app / "a.txt", a.body);
     ExpectInstalled(app / "b.txt", b.body);
+}
+
+// A run that prepares leaves no such line for its own install, which follows at once when
+// nothing is to be fetched: here the list no longer names the file of that line.
+TEST_F(Engine, APreparedRunInstallsPastAStateLineThatDoesNotRead) {
+    const Offer a{"a.txt", "aa"}, b{"b.txt", "bb"};
+    for (const AnsiString& file : {stateFile, stateFile + ".add"}) {
+        SCOPED_TRACE(file);
+        Publish({a});
+        WriteStateWithAnUnreadLine(a, b, file);
+        TDownload run;
+        EXPECT_EQ(Prepare(run), 1);
+        EXPECT_EQ(run.GetPendingCount(), 0);
+        EXPECT_EQ(run.Install(stateFile), 0);
+        ExpectInstalled(app / "a.txt", a.body);
+        EXPECT_TRUE(NamesIn(downloads).empty());
+        ForceDeleteFile(app / "a.txt");
+    }
 }
 
 TEST_F(Engine, PendingSizeStopsAtTheIntMaximum) {
