@@ -28,11 +28,10 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
-# A kernel without 32-bit emulation cannot start 32-bit Wine's loader: the tests then run a
-# 64-bit build under 64-bit Wine.
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    install_missing wine64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-fi
+# Where the tests run the 64-bit twin: a kernel without 32-bit emulation cannot start 32-bit
+# Wine's loader.
+source "$(dirname "$0")/testbed.sh"
+testbed_runs_32bit || install_missing wine64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 
 # The host locales behind the user locales the tests run under: Japanese for the code page 932
 # (without it Wine can neither create nor find file names with Japanese characters), Hungarian

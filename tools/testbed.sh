@@ -30,9 +30,11 @@ testbed_dir() {
     realpath -m "${BUILD_DIR:-$testbed_root/build}"
 }
 
-# Whether 32-bit Wine runs here: its loader is a 32-bit Linux program.
+# Whether the tests run the shipped 32-bit programs: where 32-bit Wine runs (its loader is a
+# 32-bit Linux program), unless QUEN6_WIN64=1 asks for the 64-bit twin, so that the road of a
+# kernel without 32-bit programs can be tried here too.
 testbed_runs_32bit() {
-    /usr/lib/wine/wine --version >/dev/null 2>&1
+    [ "${QUEN6_WIN64:-}" != 1 ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
 # The tree whose programs run under this machine's Wine: the build tree, or its 64-bit twin (a
@@ -60,8 +62,9 @@ testbed_build() {
         cmake --build "$build" -j"$(nproc)" "${targets[@]}"
         return
     fi
-    echo "testbed: this kernel runs no 32-bit programs (ia32 emulation is off): the tests run" \
-         "a 64-bit build of the same sources under 64-bit Wine" >&2
+    local why="this kernel runs no 32-bit programs (ia32 emulation is off)"
+    [ "${QUEN6_WIN64:-}" != 1 ] || why="QUEN6_WIN64=1"
+    echo "testbed: $why: the tests run a 64-bit build of the same sources under 64-bit Wine" >&2
     # Only what ships is built 32-bit then; nothing else of that tree could run.
     cmake --build "$build" -j"$(nproc)" --target quen6aux exec quen6aux_lang quen6aux_ja
     testbed_configure "$build/win64" x86_64 -DQUEN6_SHIPPED_TREE="$build"
