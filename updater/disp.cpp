@@ -40,15 +40,21 @@ AnsiString MutexName(const AnsiString& exePath) {
 
 namespace {
 
+// Where the character after the one that begins at i begins, in the system's ANSI code page.
+// Characters are counted from the name's start, since a byte of the lead range can also be a
+// second byte.
+AnsiString::size_type NextCharacter(const AnsiString& name, AnsiString::size_type i) {
+    return i + (IsDBCSLeadByte(static_cast<BYTE>(name[i])) ? 2 : 1);
+}
+
 // Where the shown part of the name begins: 0 for a name of up to 50 bytes, else the first
-// character that begins within its last 47 bytes. Characters are counted from the start, since
-// a byte of the lead range can also be a second byte.
+// character that begins within its last 47 bytes.
 AnsiString::size_type ShownStart(const AnsiString& name) {
     if (name.size() <= 50)
         return 0;
     AnsiString::size_type i = 0;
     while (i < name.size() - 47)
-        i += IsDBCSLeadByte(static_cast<BYTE>(name[i])) ? 2 : 1;
+        i = NextCharacter(name, i);
     return i;
 }
 
@@ -79,14 +85,11 @@ AnsiString FittedProgressLine(const AnsiString& status, const AnsiString& name, 
         return line;
     // Where the name's characters begin, after its first one; a tail shorter than the shown
     // one starts at one of them.
-    const AnsiString::size_type shownTail = name.size() - ShownStart(name);
+    const AnsiString::size_type shown = ShownStart(name);
     std::vector<AnsiString::size_type> starts;
-    for (AnsiString::size_type i = 0; i < name.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(name[i])))
-            ++i;
-        if (i + 1 < name.size() && name.size() - (i + 1) < shownTail)
-            starts.push_back(i + 1);
-    }
+    for (auto i = NextCharacter(name, 0); i < name.size(); i = NextCharacter(name, i))
+        if (i > shown)
+            starts.push_back(i);
     starts.push_back(name.size());
     const auto withTail = [&](AnsiString::size_type start) {
         return LineWithName(status, "..." + name.substr(start), received, total);
