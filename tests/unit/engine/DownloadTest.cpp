@@ -461,13 +461,33 @@ TEST_F(Engine, PrepareFailsForABadListOrAnUnreadableStateFile) {
     EXPECT_EQ(Prepare(heldState), -1);
 }
 
-// A state line that forms no entry, such as one that a locale of "2024. 05. 06" had written,
-// records a download that the install cannot see: the install says so and installs nothing. A
-// run that prepares fetches that file again.
-TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
+// A line that forms no entry, such as one that a locale of "2024. 05. 06" had written, in the
+// state file or in the record of arrivals beside it: the download it names is unseen.
+struct UnreadIn {
+    const char* name;
+    const char* suffix; // of the file that holds the line, after the state file's name
+    int line;
+};
+
+void PrintTo(const UnreadIn& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UnreadLine : public Engine, public testing::WithParamInterface<UnreadIn> {
+  protected:
     const Offer a{"a.txt", "aa"}, b{"b.txt", "bb"};
+    AnsiString File() const { return stateFile + GetParam().suffix; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, UnreadLine,
+                         testing::Values(UnreadIn{"StateFile", "", 3},
+                                         UnreadIn{"RecordOfArrivals", ".add", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The install says so and installs nothing; a run that prepares fetches that file again.
+TEST_P(UnreadLine, IsNoInstall) {
     Publish({a, b});
-    WriteStateWithAnUnreadLine(a, b, stateFile);
+    WriteStateWithAnUnreadLine(a, b, File());
     int result;
     AnsiString said;
     {
@@ -476,8 +496,9 @@ TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
         said = output.Text(); // before a failure's report, which goes there too, joins it
     }
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(said, "DownloadTest.exe: state file " + stateFile +
-                        ": line 3: the date \"2003. 06. 12\" is not yyyy/mm/dd\n");
+    EXPECT_EQ(said, "DownloadTest.exe: state file " + File() + ": line " +
+                        IntToStr(GetParam().line) +
+                        ": the date \"2003. 06. 12\" is not yyyy/mm/dd\n");
     EXPECT_FALSE(FileExists(app / "a.txt"));
     EXPECT_TRUE(FileExists(stateFile));
 
@@ -491,20 +512,15 @@ TEST_F(Engine, AStateLineThatDoesNotReadIsNoInstall) {
 
 // A run that prepares leaves no such line for its own install, which follows at once when
 // nothing is to be fetched: here the list no longer names the file of that line.
-TEST_F(Engine, APreparedRunInstallsPastAStateLineThatDoesNotRead) {
-    const Offer a{"a.txt", "aa"}, b{"b.txt", "bb"};
-    for (const AnsiString& file : {stateFile, stateFile + ".add"}) {
-        SCOPED_TRACE(file);
-        Publish({a});
-        WriteStateWithAnUnreadLine(a, b, file);
-        TDownload run;
-        EXPECT_EQ(Prepare(run), 1);
-        EXPECT_EQ(run.GetPendingCount(), 0);
-        EXPECT_EQ(run.Install(stateFile), 0);
-        ExpectInstalled(app / "a.txt", a.body);
-        EXPECT_TRUE(NamesIn(downloads).empty());
-        ForceDeleteFile(app / "a.txt");
-    }
+TEST_P(UnreadLine, IsLeftBehindByAPreparedRun) {
+    Publish({a});
+    WriteStateWithAnUnreadLine(a, b, File());
+    TDownload run;
+    EXPECT_EQ(Prepare(run), 1);
+    EXPECT_EQ(run.GetPendingCount(), 0);
+    EXPECT_EQ(run.Install(stateFile), 0);
+    ExpectInstalled(app / "a.txt", a.body);
+    EXPECT_TRUE(NamesIn(downloads).empty());
 }
 
 TEST_F(Engine, PendingSizeStopsAtTheIntMaximum) {
