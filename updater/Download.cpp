@@ -1,6 +1,5 @@
 #include "Download.h"
 
-#include "Forms.h"
 #include "Handles.h"
 #include "HttpMod.h"
 #include "Misc.h"
@@ -11,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The target an entry names. The running updater cannot be replaced, so a new one goes beside
-// it as "quen6aux2.exe", which the launcher moves over "quen6aux.exe" at its next start; the
-// stamp (GetFileStamp) weighs "quen6aux.exe", the updater that then stands.
-AnsiString ResolveTarget(const AnsiString& path) {
-    return path == kUpdaterEntryPath ? ExtractFilePath(Application->ExeName()) + "quen6aux2.exe"
-                                     : path;
-}
 
 // Read and write access with no sharing, existing files only.
 FileHandle OpenExclusive(const AnsiString& path) {
@@ -499,7 +490,7 @@ TInstallResult TDownload::Install(const AnsiString& stateFile) {
 bool TDownload::AllWritable() const {
     for (int i = 0; i < Local.Count(); ++i) {
         // Whatever its time stamp: the install replaces any file standing at the target.
-        const AnsiString target = ResolveTarget(Local.GetName(i));
+        const AnsiString target = TargetPath(Local.GetName(i));
         if (FileExistsAnyDate(target) && !IsWritable(target))
             return false;
         if (!IsWritable(Local.GetLocalPath(i)))
@@ -509,7 +500,7 @@ bool TDownload::AllWritable() const {
 }
 
 bool TDownload::IsWritable(const AnsiString& fileName) const {
-    const AnsiString path = ResolveTarget(fileName);
+    const AnsiString path = TargetPath(fileName);
     // A privileged process may be let open a read-only file for writing; the attribute itself
     // decides, so that a read-only file is never replaced.
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -526,7 +517,7 @@ bool TDownload::InstallFiles() {
 }
 
 bool TDownload::InstallFile(const AnsiString& entryPath, const AnsiString& localPath) {
-    const AnsiString target = ReduceDotFolders(ResolveTarget(entryPath));
+    const AnsiString target = ReduceDotFolders(TargetPath(entryPath));
     const AnsiString localFile = ReduceDotFolders(localPath);
     const AnsiString folder = ExtractFileDrive(target).empty()
                                   ? ExcludeTrailingBackslash(ExtractFilePath(
