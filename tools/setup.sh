@@ -35,9 +35,10 @@ testbed_runs_32bit || install_missing wine64 g++-mingw-w64-x86-64-posix binutils
 
 # The host locales behind the user locales the tests run under: Japanese for the code page 932
 # (without it Wine can neither create nor find file names with Japanese characters), Hungarian
-# for a date separator of two characters (". "). Without its host locale Wine takes another.
+# for a date separator of two characters (". "), Turkish for a language in which "i" and "I" are
+# no pair of cases. Without its host locale Wine takes another.
 generate=
-for locale in ja_JP hu_HU; do
+for locale in ja_JP hu_HU tr_TR; do
     locale -a 2>/dev/null | grep -qix "$locale\.utf-\?8" && continue
     echo "setup: generating the locale $locale.UTF-8"
     grep -qx "$locale.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null ||

@@ -269,7 +269,7 @@ testbed_start() {
     # open. Let them start here, detached from every pipe.
     log=$testbed_private/wine.log
     local locale
-    for locale in C ja_JP.UTF-8 hu_HU.UTF-8; do
+    for locale in C ja_JP.UTF-8 hu_HU.UTF-8 tr_TR.UTF-8; do
         LC_ALL=$locale wine cmd /c exit </dev/null >"$log" 2>&1 ||
             testbed_failed "Wine did not start" "$log" || return 1
     done

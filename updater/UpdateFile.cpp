@@ -12,10 +12,6 @@ constexpr char kSeparator = '?';
 // The fields of a line in their order, as the reasons name them.
 const char* const kFieldNames[] = {"path", "URL", "date", "time", "size"};
 
-AnsiString Quoted(const AnsiString& text) {
-    return '"' + text + '"';
-}
-
 // Trims s and takes the text before its next "?" into field number index; false when there is
 // no "?" or nothing stands before it, with the reason. The field and the "?" leave s.
 bool TakeField(AnsiString& s, int index, AnsiString& field, AnsiString& reason) {
@@ -134,6 +130,10 @@ char LineSeparator(const AnsiString& separator, char fallback) {
 }
 
 } // namespace
+
+AnsiString Quoted(const AnsiString& text) {
+    return '"' + text + '"';
+}
 
 TUpdateFile::TUpdateFile(const AnsiString& line, AnsiString* reason) {
     Parse(line, reason);

@@ -38,3 +38,6 @@ class TUpdateFile : public TObject {
 // The entry the line forms, or null when the line does not parse (reason, when given, then says
 // why, as Parse does).
 std::unique_ptr<TUpdateFile> CreateUpdateFile(const AnsiString& line, AnsiString* reason = nullptr);
+
+// The text in double quotes, as the reasons about a list's lines quote what they found.
+AnsiString Quoted(const AnsiString& text);

@@ -75,6 +75,24 @@ void DeleteMarked(TStringList& list, const std::vector<bool>& marked) {
         list.Delete(list.Count() - 1);
 }
 
+// Where each line of the "[update]" section stands in the text, looked up only when asked: the
+// line an entry was read from, trimmed, gives the index of its first occurrence in Lines.
+class SectionLines {
+  public:
+    explicit SectionLines(const TStringList& lines) : lines_(lines) {}
+    int Of(const AnsiString& entryLine) {
+        if (index_.empty())
+            for (int i = FindHeader(lines_, "[update]") + 1; i > 0 && i < lines_.Count(); ++i)
+                index_.emplace(Trim(lines_.Strings(i)), i);
+        const auto found = index_.find(entryLine);
+        return found == index_.end() ? -1 : found->second;
+    }
+
+  private:
+    const TStringList& lines_;
+    std::unordered_map<AnsiString, int> index_;
+};
+
 // Line breaks (CR LF, LF or CR) among the characters of codes 0 to 32 at the start of the text,
 // which Trim removes.
 int CountLeadingBreaks(const AnsiString& text) {
@@ -176,6 +194,7 @@ bool TUpdateFileList::Parse() {
         return false;
     }
     SortFiles();
+    KeepOneEntryPerFile();
     return true;
 }
 
@@ -253,6 +272,31 @@ void TUpdateFileList::SortFiles() {
             kept = i;
     }
     DeleteMarked(Files, repeated);
+}
+
+void TUpdateFileList::KeepOneEntryPerFile() {
+    std::unordered_map<std::wstring, int> kept; // a target file: the index of its entry kept
+    std::vector<bool> dropped(Count());
+    SectionLines lines(Lines);
+    for (int i = 0; i < Count(); ++i) {
+        const auto [at, first] = kept.emplace(TargetFileKey(GetFile(i)->Path), i);
+        if (first)
+            continue;
+        // The later time wins; of equal times, the entry that comes first.
+        const bool later = GetFile(i)->Time > GetFile(at->second)->Time;
+        const int keep = later ? i : at->second, drop = later ? at->second : i;
+        at->second = keep;
+        dropped[drop] = true;
+        // Windows reads both spellings as one file: installing both would leave whichever went
+        // last, and every run would find the file changed. The vendor learns which line to mend.
+        const auto lineOf = [&](int entry) {
+            return IntToStr(LeadingBreaks + lines.Of(Files.Strings(entry)) + 1);
+        };
+        Trace("list " + Source, "line " + lineOf(drop) + ": " + Quoted(GetName(drop)) +
+                                    " names the file of " + Quoted(GetName(keep)) + " in line " +
+                                    lineOf(keep) + ", whose entry is used");
+    }
+    DeleteMarked(Files, dropped);
 }
 
 int TUpdateFileList::CompareFiles(TStringList* list, int index1, int index2) {

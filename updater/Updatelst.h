@@ -23,10 +23,11 @@ class TUpdateFileList {
     // either way; Files and Message stay. Source and LeadingBreaks are set for Parse's report.
     bool LoadFromUrl(const AnsiString& url);
     // Reads the message and the entries; then orders the entries by path, the latest time of a
-    // path first, and keeps one entry per path. Returns false, leaving the entries unordered,
-    // when an entry line forms no entry; the debugger output then gets "list <Source>: line
-    // <n>: <why>" for the first such line, n counted from 1 in the text as it was fetched. The
-    // entries of a server's list name no downloads: a sixth field on its lines is dropped.
+    // path first, keeps one entry per path and then one per target file. Returns false, leaving
+    // the entries unordered, when an entry line forms no entry; the debugger output then gets
+    // "list <Source>: line <n>: <why>" for the first such line, n counted from 1 in the text as
+    // it was fetched. The entries of a server's list name no downloads: a sixth field on its
+    // lines is dropped.
     bool Parse();
     // Message := a line feed and the trimmed line for each line of the "[message]" section;
     // empty when there is no such section.
@@ -38,6 +39,11 @@ class TUpdateFileList {
     // Orders the entries as CompareFiles does, then removes every entry whose path equals,
     // byte for byte, the one before it.
     void SortFiles();
+    // Of the entries whose targets are one file (TargetFileKey) keeps the one of the latest
+    // time, of equal times the first, each where it stands. Each entry left out gets "list
+    // <Source>: line <n>: "<path>" names the file of "<path>" in line <m>, whose entry is
+    // used" in the debugger output, as Parse counts lines.
+    void KeepOneEntryPerFile();
     // Negative when item index1 goes before item index2: items without an entry first, then
     // paths by CompareStringA for the user's default locale, paths it holds equal by their
     // bytes, then the later time first.

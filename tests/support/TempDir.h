@@ -22,6 +22,10 @@ class TempDir {
 };
 
 // Small file helpers for tests.
+// Anything, file or folder, at the path.
+inline bool Exists(const AnsiString& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 void WriteFile(const AnsiString& path, const AnsiString& content);
 AnsiString ReadFile(const AnsiString& path);
 // Sets the last-write time from a local calendar time.

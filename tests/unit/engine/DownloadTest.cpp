@@ -197,6 +197,81 @@ TEST_F(Engine, UpdaterGoesBesideTheRunningProgram) {
         EXPECT_NE(name.compare(0, 5, "q6old"), 0) << name << " left beside the updater";
 }
 
+// Where an entry's file lies: a path without a drive names a file of the application folder,
+// also when it begins with "\\"; nothing goes to the root of the drive. The stamp weighs the file
+// the install replaced, so the next run has nothing to do. The names are the process's own, as
+// the parent folder and the drive's root are shared.
+TEST_F(Engine, EachTargetResolvesToItsFile) {
+    const AnsiString id = IntToStr(static_cast<int>(GetCurrentProcessId()));
+    const AnsiString name = "q6t" + id + ".dll", sub = "q6s" + id;
+    const AnsiString parent = ExtractFilePath(ExcludeTrailingBackslash(app.Path()));
+    const AnsiString root = ExtractFileDrive(app.Path()) + "\\";
+    TempDir elsewhere;
+    const struct {
+        AnsiString path, file;
+        bool upToDateNext = true;
+    } rows[] = {
+        {name, app / name},
+        {sub + "\\" + name, app / (sub + "\\" + name)},
+        {"\\" + name, app / name},
+        {"\\" + sub + "\\" + name, app / (sub + "\\" + name)},
+        {"..\\" + name, parent + name},
+        {elsewhere / name, elsewhere / name},
+        // The new updater waits beside the running one, which the stamp weighs until the launcher
+        // has put it in place.
+        {"$$update$$", ExtractFilePath(Application->ExeName()) + "quen6aux2.exe", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const Removed installed{row.file}, atRoot{root + name}, deep{root + sub + "\\" + name};
+        Publish({{row.path, "new"}});
+        TDownload run;
+        ASSERT_TRUE(DownloadRun(run));
+        EXPECT_EQ(run.Install(stateFile), 0);
+        EXPECT_NO_THROW(ExpectInstalled(row.file, "new"));
+        EXPECT_FALSE(Exists(root + name));
+        EXPECT_FALSE(Exists(root + sub));
+        RemoveDirectoryA((root + sub).c_str());
+        TDownload next;
+        EXPECT_EQ(Prepare(next), row.upToDateNext ? 0 : 1);
+    }
+}
+
+// The file tested before anything moves is the file the install replaces.
+TEST_F(Engine, ATargetWithALeadingBackslashIsTestedWhereItIsReplaced) {
+    const AnsiString name = "q6h" + IntToStr(static_cast<int>(GetCurrentProcessId())) + ".dll";
+    const Removed atRoot{ExtractFileDrive(app.Path()) + "\\" + name};
+    WriteFile(name, "old");
+    Publish({{"\\" + name, "new"}});
+    TDownload run;
+    ASSERT_TRUE(DownloadRun(run));
+    {
+        const HeldFile held(app / name);
+        EXPECT_EQ(run.Install(stateFile), 3);
+    }
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(InstallOnly(), 0);
+    ExpectInstalled(app / name, "new");
+    EXPECT_FALSE(Exists(atRoot.path));
+}
+
+// A download that an earlier run made for a spelling the list now leaves out goes, as that of
+// any entry no longer listed; the file is fetched and installed once, from the newer entry.
+TEST_F(Engine, TwoSpellingsOfOneFileInstallTheNewerOnce) {
+    const Offer older{"A.TXT", "older"}, newer{"a.txt", "newer", "2003/06/12?08:38:22"};
+    Publish({older, newer});
+    WriteState({{older, "ud0.$$$"}});
+    TDownload run;
+    EXPECT_EQ(Prepare(run), 1);
+    EXPECT_FALSE(Exists(downloads + "ud0.$$$"));
+    ASSERT_TRUE(run.DownloadAll(stateFile, downloads));
+    EXPECT_EQ(run.Install(stateFile), 0);
+    EXPECT_EQ(ReadFile("a.txt"), "newer");
+    EXPECT_EQ(Fetched(), std::vector<std::string>{FileTarget(1)});
+    TDownload next;
+    EXPECT_EQ(Prepare(next), 0);
+}
+
 TEST_F(Engine, IsWritableOnlyForAFileNobodyElseHolds) {
     TDownload engine;
     WriteFile("free.txt", "x");

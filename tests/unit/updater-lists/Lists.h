@@ -1,6 +1,7 @@
 // Views of update lists for tests, and the entry lines of UpdateLists.h.
 #pragma once
 
+#include "TempDir.h"
 #include "UpdateLists.h"
 #include "Updatelst.h"
 
@@ -20,9 +21,4 @@ inline Names LinesOf(const TStringList& lines) {
     for (int i = 0; i < lines.Count(); ++i)
         out.push_back(lines.Strings(i));
     return out;
-}
-
-// Anything, file or folder, at the path.
-inline bool Exists(const AnsiString& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -145,12 +145,14 @@ TEST(TUpdateFileList, ParseKeepsTheLatestEntryOfEachPathInPathOrder) {
     }
 }
 
-TEST(TUpdateFileList, PathsOfAnotherCaseAreOtherEntries) {
+// The list's own comparison holds them apart; that they name one file is weighed after it.
+TEST(TUpdateFileList, SortFilesKeepsPathsOfAnotherCaseApart) {
     TUpdateFileList list;
     list.Lines.SetText("[update]\n" + EntryLine("A.dll", "upper") + "\n" +
                        EntryLine("a.dll", "lower") + "\n" + EntryLine("B.dll") + "\n" +
                        EntryLine("a.dll", "again"));
-    ASSERT_TRUE(list.Parse());
+    ASSERT_TRUE(list.ReadFiles());
+    list.SortFiles();
     // The user's locale puts "a" before "A", and both before "B".
     EXPECT_EQ(PathsOf(list), (Names{"a.dll", "A.dll", "B.dll"}));
     EXPECT_EQ(list.GetUrl(1), "upper");
@@ -379,6 +381,22 @@ TEST_F(LoadFromUrl, RejectedListNamesItsFirstRejectedLine) {
                                          : "UpdatelstTest.exe: list " + url + ": line " +
                                                std::to_string(row.line) + ": " + row.reason + "\n");
         }
+}
+
+// Two spellings of one file: the list is used with the newer entry, and the vendor learns which
+// lines name that file.
+TEST_F(LoadFromUrl, EntriesOfOneFileAreNamedWithTheirLines) {
+    server.Enqueue(HttpReply::Ok("\r\n[update]\r\n" + EntryLine("a.dll", "old") + "\r\n\r\n" +
+                                 EntryLine("A.DLL", "new", "2003/06/12?08:38:22") + "\r\n" + E2 +
+                                 "\r\n"));
+    const std::string url = server.Url("/list.txt");
+    ASSERT_TRUE(list.LoadFromUrl(url));
+    const DebugOutput output;
+    ASSERT_TRUE(list.Parse());
+    EXPECT_EQ(PathsOf(list), (Names{"A.DLL", "b.dll"}));
+    EXPECT_EQ(output.Text(), "UpdatelstTest.exe: list " + url +
+                                 ": line 3: \"a.dll\" names the file of \"A.DLL\" in line 5, whose "
+                                 "entry is used\n");
 }
 
 TEST_F(LoadFromUrl, ListFromAUrlWithoutSchemeIsNamedAsRequested) {

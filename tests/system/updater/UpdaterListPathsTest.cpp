@@ -1,0 +1,112 @@
+// Where the paths of a hand-written list put their files, on the real updater: one file listed
+// under two spellings is installed once, from its newest entry, and a path that begins with "\"
+// names a file of the application folder, never one at the root of the drive. Either way the
+// next run has nothing to do.
+#include "Installation.h"
+
+#include "BoxWatcher.h"
+#include "HttpTestServer.h"
+#include "Misc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const TDateTime kListed = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 20, 0);
+const AnsiString kNewerWhen = "2003/06/12?08:38:22";
+const TDateTime kNewer = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 22, 0);
+
+std::size_t RequestsFor(const HttpTestServer& server, const std::string& target) {
+    const auto requests = server.Requests();
+    return std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
+        return request.compare(0, target.size() + 5, "GET " + target + " ") == 0;
+    });
+}
+
+void ExpectInstalled(const AnsiString& path, const AnsiString& content, TDateTime time) {
+    EXPECT_EQ(ReadFile(path), content) << path;
+    EXPECT_EQ(GetFileStamp(path).Time, time) << path;
+}
+
+// Runs the updater with its question answered Yes and returns the texts of its boxes.
+std::vector<AnsiString> RunUpdater(const Installation& inst) {
+    Process updater(inst.CommandLine(), inst.StartDir());
+    BoxWatcher boxes(updater.Id(), IDYES);
+    EXPECT_EQ(updater.Wait(), 0);
+    return BoxTexts(boxes, Caption());
+}
+
+// Removes what a run put at the root of the drive, also when the test fails.
+struct AtRoot {
+    ~AtRoot() {
+        for (const AnsiString& file : files)
+            DeleteFileA(file.c_str());
+        for (const AnsiString& folder : folders)
+            RemoveDirectoryA(folder.c_str());
+    }
+    std::vector<AnsiString> files, folders;
+};
+
+class TwoSpellings : public testing::TestWithParam<bool> {};
+
+TEST_P(TwoSpellings, InstallTheNewestOnce) {
+    const bool newestFirst = GetParam();
+    HttpTestServer server;
+    const AnsiString newest = EntryLine("a.dll", server.Url("/new.dll"), kNewerWhen, 6);
+    const AnsiString older = EntryLine("A.DLL", server.Url("/old.dll"), kListedWhen, 5);
+    server.Route("/list.txt", HttpReply::Ok(UpdateList("", false,
+                                                       newestFirst ? std::vector{newest, older}
+                                                                   : std::vector{older, newest})));
+    server.Route("/new.dll", HttpReply::Ok("newest"));
+    server.Route("/old.dll", HttpReply::Ok("older"));
+    Installation inst;
+    inst.WriteSettings({"appname=Demo", "list=" + server.Url("/list.txt")});
+    WriteFile(inst.App() + "a.dll", "installed");
+
+    EXPECT_EQ(RunUpdater(inst), (std::vector<AnsiString>{Text(108), Text(113)}));
+    ExpectInstalled(inst.App() + "a.dll", "newest", kNewer);
+    EXPECT_EQ(RequestsFor(server, "/new.dll"), 1u);
+    EXPECT_EQ(RequestsFor(server, "/old.dll"), 0u);
+
+    EXPECT_TRUE(RunUpdater(inst).empty());
+    EXPECT_EQ(RequestsFor(server, "/new.dll"), 1u);
+    EXPECT_EQ(inst.AppRuns().size(), 2u);
+    EXPECT_TRUE(NamesIn(inst.DownloadDir()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Updater, TwoSpellings, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "NewestListedFirst" : "NewestListedLast");
+});
+
+// The names are the process's own: the root of the drive is shared.
+TEST(LeadingBackslash, NamesAFileOfTheApplicationFolder) {
+    const AnsiString id = IntToStr(static_cast<int>(GetCurrentProcessId()));
+    const AnsiString a = "q6a" + id + ".dll", sub = "q6s" + id, b = sub + "\\q6b" + id + ".dll";
+    HttpTestServer server;
+    server.Route("/list.txt", HttpReply::Ok(UpdateList(
+                                  "", false,
+                                  {EntryLine("\\" + a, server.Url("/a.dll"), kListedWhen, 5),
+                                   EntryLine("\\" + b, server.Url("/b.dll"), kListedWhen, 6)})));
+    server.Route("/a.dll", HttpReply::Ok(kContent));
+    server.Route("/b.dll", HttpReply::Ok("hello!"));
+    Installation inst;
+    inst.WriteSettings({"appname=Demo", "list=" + server.Url("/list.txt")});
+    WriteFile(inst.App() + a, "installed");
+    const AnsiString root = ExtractFileDrive(inst.App()) + "\\";
+    const AtRoot left{{root + a, root + b}, {root + sub}};
+
+    EXPECT_EQ(RunUpdater(inst), (std::vector<AnsiString>{Text(108), Text(113)}));
+    ExpectInstalled(inst.App() + a, kContent, kListed);
+    ExpectInstalled(inst.App() + b, "hello!", kListed);
+    EXPECT_FALSE(Exists(root + a));
+    EXPECT_FALSE(Exists(root + sub));
+
+    EXPECT_TRUE(RunUpdater(inst).empty());
+    EXPECT_EQ(RequestsFor(server, "/a.dll"), 1u);
+    EXPECT_EQ(RequestsFor(server, "/b.dll"), 1u);
+    EXPECT_EQ(inst.AppRuns().size(), 2u);
+}
+
+} // namespace
