@@ -158,4 +158,45 @@ INSTANTIATE_TEST_SUITE_P(
             false}),
     [](const testing::TestParamInfo<Row>& info) { return AnsiString(info.param.name); });
 
+// The updater's own files under their own names are in use while it runs: every run, the one at
+// the next log-on too, schedules their install again. A language library it has not loaded
+// installs like any file.
+TEST(OwnFiles, UnderTheirOwnNamesWaitForTheNextLogOnForEver) {
+    for (const AnsiString path :
+         {"quen6\\quen6aux.exe", "quen6\\quen6aux_lang.dll", "quen6\\quen6aux_ja.dll"}) {
+        SCOPED_TRACE(path);
+        const bool loaded = path != "quen6\\quen6aux_ja.dll";
+        HttpTestServer server;
+        Installation inst;
+        server.Route("/list.txt",
+                     HttpReply::Ok(UpdateList("", false,
+                                              {EntryLine(path, server.Url("/new"), kListedWhen,
+                                                         static_cast<int>(kContent.size()))})));
+        server.Route("/new", HttpReply::Ok(kContent));
+        inst.WriteSettings({"appname=Demo", "list=" + server.Url("/list.txt")});
+        const AnsiString scheduled = "\"" + inst.Exe() + "\" $$UPDT$$";
+        {
+            const RunOnceValue value(inst.Exe());
+            Process updater(inst.CommandLine(), inst.StartDir());
+            BoxWatcher boxes(updater.Id(), IDYES);
+            EXPECT_EQ(updater.Wait(), 0);
+            EXPECT_EQ(BoxTexts(boxes, Caption()),
+                      (std::vector<AnsiString>{Text(108), Text(loaded ? 115 : 113)}));
+            EXPECT_EQ(value.Data(), loaded ? scheduled : "(none)");
+        } // Windows deletes the value before it starts the program
+        EXPECT_EQ(FileExists(inst.App() + path) && ReadFile(inst.App() + path) == kContent,
+                  !loaded);
+        if (!loaded)
+            continue;
+        // The start at the next log-on finds the file in use again.
+        const RunOnceValue value(inst.Exe());
+        Process atLogOn(inst.CommandLine(" $$UPDT$$"), inst.StartDir());
+        BoxWatcher boxes(atLogOn.Id(), IDYES);
+        EXPECT_EQ(atLogOn.Wait(), 0);
+        EXPECT_EQ(BoxTexts(boxes, Caption()), std::vector<AnsiString>{Text(115)});
+        EXPECT_EQ(value.Data(), scheduled);
+        EXPECT_NE(ReadFile(inst.App() + path), kContent);
+    }
+}
+
 } // namespace

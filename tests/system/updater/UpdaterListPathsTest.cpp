@@ -1,7 +1,7 @@
-// Where the paths of a hand-written list put their files, on the real updater: one file listed
-// under two spellings is installed once, from its newest entry, and a path that begins with "\"
-// names a file of the application folder, never one at the root of the drive. Either way the
-// next run has nothing to do.
+// What a hand-written list does on the real updater: one file listed under two spellings is
+// installed once, from its newest entry, and a path that begins with "\" names a file of the
+// application folder, never one at the root of the drive; either way the next run has nothing
+// to do. Entries stand only in the first section headed exactly "[update]".
 #include "Installation.h"
 
 #include "BoxWatcher.h"
@@ -107,6 +107,30 @@ TEST(LeadingBackslash, NamesAFileOfTheApplicationFolder) {
     EXPECT_EQ(RequestsFor(server, "/a.dll"), 1u);
     EXPECT_EQ(RequestsFor(server, "/b.dll"), 1u);
     EXPECT_EQ(inst.AppRuns().size(), 2u);
+}
+
+// An entry outside the first "[update]" section is no entry: the run updates nothing, says
+// nothing and starts the application.
+TEST(Sections, OnlyTheFirstUpdateSectionIsRead) {
+    HttpTestServer server;
+    const AnsiString entry = EntryLine("a.dll", server.Url("/a.dll"), kListedWhen, 5);
+    const AnsiString lists[] = {
+        "[UPDATE]\r\n" + entry + "\r\n",
+        entry + "\r\n",
+        "[update]\r\n[update]\r\n" + entry + "\r\n",
+        "[message]\r\nNew!\r\n[update]\r\n[notes]\r\n" + entry + "\r\n",
+    };
+    server.Route("/a.dll", HttpReply::Ok(kContent));
+    for (const AnsiString& list : lists) {
+        SCOPED_TRACE(list);
+        server.Route("/list.txt", HttpReply::Ok(list));
+        Installation inst;
+        inst.WriteSettings({"appname=Demo", "list=" + server.Url("/list.txt")});
+        EXPECT_TRUE(RunUpdater(inst).empty());
+        EXPECT_EQ(inst.AppRuns().size(), 1u);
+        EXPECT_FALSE(Exists(inst.App() + "a.dll"));
+    }
+    EXPECT_EQ(RequestsFor(server, "/a.dll"), 0u);
 }
 
 } // namespace

@@ -626,7 +626,7 @@ TEST_F(Engine, EmptyDownloadFolderFetchesNothing) {
 struct Unplaceable {
     const char* name;
     const char* target;
-    const char* keptPath; // created before the install, must stay as it was
+    const char* keptPath; // created before the install when set, must stay as it was
     const char* folder;   // created before keptPath, when set
 };
 
@@ -640,7 +640,8 @@ TEST_P(InstallFails, EarlierEntriesStayInstalled) {
     const Unplaceable& row = GetParam();
     if (row.folder)
         CreateDirectoryA(row.folder, nullptr);
-    WriteFile(row.keptPath, "kept");
+    if (row.keptPath)
+        WriteFile(row.keptPath, "kept");
     Publish({{"a.txt", "new a"}, {row.target, "new b"}, {"c.txt", "new c"}});
     TDownload run;
     ASSERT_TRUE(DownloadRun(run));
@@ -649,7 +650,9 @@ TEST_P(InstallFails, EarlierEntriesStayInstalled) {
 
     EXPECT_EQ(run.Install(stateFile), 4);
     ExpectInstalled("a.txt", "new a");
-    EXPECT_EQ(ReadFile(row.keptPath), "kept");
+    if (row.keptPath) {
+        EXPECT_EQ(ReadFile(row.keptPath), "kept");
+    }
     EXPECT_FALSE(FileExists("c.txt"));
     EXPECT_EQ(ReadFile(stateFile), state);
     EXPECT_EQ(ReadFile(downloads + recorded.at(row.target)), "new b");
@@ -659,7 +662,8 @@ TEST_P(InstallFails, EarlierEntriesStayInstalled) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, InstallFails,
     testing::Values(Unplaceable{"FolderPathHoldsAFile", "blocker\\b.txt", "blocker", nullptr},
-                    Unplaceable{"TargetIsAFolder", "b.txt", "b.txt\\inside.txt", "b.txt"}),
+                    Unplaceable{"TargetIsAFolder", "b.txt", "b.txt\\inside.txt", "b.txt"},
+                    Unplaceable{"TargetIsAReservedName", "aux", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two entries share one download: once the first has moved it, the second finds nothing to

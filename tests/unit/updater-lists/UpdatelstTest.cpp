@@ -349,6 +349,9 @@ TEST_F(LoadFromUrl, RejectedListNamesItsFirstRejectedLine) {
         {"too few fields", "[update]\np?http://h/p\n", 2,
          "too few fields: no date follows the URL"},
         {"empty URL", "[update]\np??2024/05/01?12:00:00?7\n", 2, "the URL is empty"},
+        // The "?" of a query ends the URL: the fields after it shift by one.
+        {"URL with a query", "[update]\np?http://h/p.dll?v=2?2024/05/01?12:00:00?7\n", 2,
+         "the size \"12:00:00\" is not a whole number of at least 1"},
         {"marker in another case", "[update]\n$$NEEDED$$\n", 2,
          "too few fields: no URL follows the path"},
         {"the first of two rejected lines",
