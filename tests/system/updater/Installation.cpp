@@ -1,14 +1,33 @@
 #include "Installation.h"
 
 #include "Language.h"
+#include "Misc.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 AnsiString Text(int number) {
     static const bool loaded = LoadLanguageDll(ExtractFilePath(DosPath(LANG_DLL)).c_str(), "");
     EXPECT_TRUE(loaded);
     return LoadLangString(number);
+}
+
+void ExpectInstalled(const AnsiString& path, const AnsiString& content, TDateTime time) {
+    const TFileStamp stamp = GetFileStamp(path);
+    EXPECT_EQ(stamp.Size, static_cast<int>(content.size())) << path;
+    EXPECT_EQ(stamp.Time, time) << path;
+    if (stamp.Size != -1) {
+        EXPECT_EQ(ReadFile(path), content) << path;
+    }
+}
+
+std::size_t RequestsFor(const HttpTestServer& server, const std::string& target) {
+    const auto requests = server.Requests();
+    return std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
+        return request.compare(0, target.size() + 5, "GET " + target + " ") == 0;
+    });
 }
 
 Installation::Installation() {

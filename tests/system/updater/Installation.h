@@ -52,6 +52,15 @@ class Installation {
     TempDir root_;
 };
 
+// The time of kListedWhen, as a file installed from such an entry carries it.
+const TDateTime kListed = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 20, 0);
+
+// The file stands with that content and that last-write time.
+void ExpectInstalled(const AnsiString& path, const AnsiString& content, TDateTime time = kListed);
+
+// The GET requests the server received for the target.
+std::size_t RequestsFor(const HttpTestServer& server, const std::string& target);
+
 // The texts of the boxes the watcher answered, in order; each box must carry the caption.
 std::vector<AnsiString> BoxTexts(const BoxWatcher& watcher, const AnsiString& caption);
 

@@ -35,7 +35,6 @@ constexpr int kCompletionRuns = 3;
 // on what it holds.
 constexpr DWORD kRoundMs = 2 * kDeadlineMs;
 
-const TDateTime kListed = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 20, 0);
 const AnsiString kMissing = "(missing)";
 
 struct Target {

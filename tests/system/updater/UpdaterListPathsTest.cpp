@@ -10,25 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
-const TDateTime kListed = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 20, 0);
 const AnsiString kNewerWhen = "2003/06/12?08:38:22";
 const TDateTime kNewer = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 22, 0);
-
-std::size_t RequestsFor(const HttpTestServer& server, const std::string& target) {
-    const auto requests = server.Requests();
-    return std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
-        return request.compare(0, target.size() + 5, "GET " + target + " ") == 0;
-    });
-}
-
-void ExpectInstalled(const AnsiString& path, const AnsiString& content, TDateTime time) {
-    EXPECT_EQ(ReadFile(path), content) << path;
-    EXPECT_EQ(GetFileStamp(path).Time, time) << path;
-}
 
 // Runs the updater with its question answered Yes and returns the texts of its boxes.
 std::vector<AnsiString> RunUpdater(const Installation& inst) {
@@ -98,8 +83,8 @@ TEST(LeadingBackslash, NamesAFileOfTheApplicationFolder) {
     const AtRoot left{{root + a, root + b}, {root + sub}};
 
     EXPECT_EQ(RunUpdater(inst), (std::vector<AnsiString>{Text(108), Text(113)}));
-    ExpectInstalled(inst.App() + a, kContent, kListed);
-    ExpectInstalled(inst.App() + b, "hello!", kListed);
+    ExpectInstalled(inst.App() + a, kContent);
+    ExpectInstalled(inst.App() + b, "hello!");
     EXPECT_FALSE(Exists(root + a));
     EXPECT_FALSE(Exists(root + sub));
 

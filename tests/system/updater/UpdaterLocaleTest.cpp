@@ -10,28 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
-
-const TDateTime kListed = EncodeDate(2003, 6, 12) + EncodeTime(8, 38, 20, 0);
-
-// The requests the server received for the target.
-std::size_t RequestsFor(const HttpTestServer& server, const std::string& target) {
-    const auto requests = server.Requests();
-    return std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
-        return request.compare(0, target.size() + 5, "GET " + target + " ") == 0;
-    });
-}
-
-void ExpectInstalled(const AnsiString& path, const AnsiString& content) {
-    const TFileStamp stamp = GetFileStamp(path);
-    EXPECT_EQ(stamp.Size, static_cast<int>(content.size())) << path;
-    EXPECT_EQ(stamp.Time, kListed) << path;
-    if (stamp.Size != -1) {
-        EXPECT_EQ(ReadFile(path), content) << path;
-    }
-}
 
 // Without the host locale Wine would take another, and the tests below would show nothing.
 TEST(UnderALocaleOfDotsAndBlanks, TheLocaleIsThatOne) {
