@@ -48,11 +48,14 @@ AnsiString TargetPath(const AnsiString& path) {
 }
 
 std::wstring TargetFileKey(const AnsiString& path) {
-    std::wstring key = FullPath(Widened(TargetPath(path)));
-    if (!key.empty())
-        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, key.data(), static_cast<int>(key.size()),
-                     key.data(), static_cast<int>(key.size()));
-    return key;
+    const std::wstring full = FullPath(Widened(TargetPath(path)));
+    // Into a buffer of its own: the same buffer for source and result is not promised to work.
+    std::wstring key(full.size(), L'\0');
+    const int mapped = full.empty() ? 0
+                                    : LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, full.data(),
+                                                   static_cast<int>(full.size()), key.data(),
+                                                   static_cast<int>(key.size()));
+    return mapped == static_cast<int>(full.size()) ? key : full;
 }
 
 TFileStamp GetFileStamp(const AnsiString& path) {
