@@ -18,7 +18,7 @@ namespace {
 
 struct Spelling {
     const char* name;
-    AnsiString first, second;
+    AnsiString first, second; // of one file: second is its plain name, which the test writes
     bool oneFile;
 };
 
@@ -57,8 +57,8 @@ TEST(UnderATurkishLocale, TheLocaleIsThatOne) {
 TEST_F(SameFile, OneEntryRemainsTheNewest) {
     const Spelling rows[] = {
         {"another case", "a.dll", "A.DLL", true},
-        {"a trailing dot", "a.dll", "a.dll.", true},
-        {"a trailing blank", "a.dll", "a.dll ", true},
+        {"a trailing dot", "a.dll.", "a.dll", true},
+        {"a trailing blank", "a.dll ", "a.dll", true},
         {"the current folder", ".\\a.dll", "a.dll", true},
         {"into a folder and back", "sub\\..\\a.dll", "a.dll", true},
         {"a slash", "sub/a.dll", "sub\\a.dll", true},
@@ -103,11 +103,11 @@ TEST_F(SameFile, OneEntryRemainsTheNewest) {
                 EXPECT_EQ(traced, AsRead(newer) == AsRead(older) ? 0 : 1);
 
                 // Installed from that entry, the file is up to date for the next run.
-                WriteFile(ApplicationPath(newer), "xx");
-                SetLocalWriteTime(ApplicationPath(newer), 2003, 6, 12, 8, 38, 22);
+                WriteFile(row.second, "xx");
+                SetLocalWriteTime(row.second, 2003, 6, 12, 8, 38, 22);
                 EXPECT_TRUE(list.CheckFiles());
                 EXPECT_EQ(list.Count(), 0);
-                ForceDeleteFile(ApplicationPath(newer));
+                ForceDeleteFile(row.second);
             }
 }
 
